@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Value text of the drawn controls: fixed-point with exactly `decimals`
+// digits after the separator, the number first rounded to those decimals but
+// to no more than five significant digits (1234.567 -> "1234.60"). When the
+// rounded integer part needs more than five digits the scientific form is
+// used instead: at most five significant digits without trailing zeros, "E",
+// and the exponent (123456 -> "1.2346E5", 100000 -> "1E5"). The decimal
+// separator is the user's locale's.
+QString FormatValue(double value, int decimals = 2);
+
