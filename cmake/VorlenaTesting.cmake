@@ -1,15 +1,28 @@
-# vorlena_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [ENVIRONMENT <VAR=value...>])
+# vorlena_add_test(<name> SOURCES <files...> LIBS <targets...>
+#                  [REAL_PATH] [LABELS <labels...>] [ENVIRONMENT <VAR=value...>])
 #
-# Builds one Qt Test executable and registers it with ctest. Widget tests run on
-# the offscreen platform unless ENVIRONMENT overrides QT_QPA_PLATFORM.
+# Builds one Qt Test executable and registers it with ctest.
+# In-process tests run on the offscreen platform and carry the label "unit"
+# (they also run under the sanitizer presets). REAL_PATH tests start real
+# processes (Xvfb, PulseAudio, the built program) themselves; they carry the
+# label "realpath" and get no platform override.
 function(vorlena_add_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "REAL_PATH" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test vorlena_warnings ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
-  set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "unit;${ARG_LABELS}")
+  if(ARG_REAL_PATH)
+    set(env ${ARG_ENVIRONMENT})
+    set(labels realpath ${ARG_LABELS})
+  else()
+    set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
+    set(labels unit ${ARG_LABELS})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  if(env)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  endif()
 endfunction()
