@@ -11,6 +11,7 @@ packages=(
   pulseaudio pulseaudio-utils pavucontrol
   xvfb xauth imagemagick sox
   libbenchmark-dev
+  desktop-file-utils appstream
 )
 
 missing=()
