@@ -1,0 +1,91 @@
+#include "testsupport/TestXvfb.h"
+
+#include "testsupport/TestProcess.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+
+namespace {
+
+constexpr int ScreenshotTimeoutMs = 10000; // ms for `import` to grab the screen
+
+} // namespace
+
+TestXvfb::TestXvfb(QSize screen)
+    : FScreen(screen)
+{
+}
+
+TestXvfb::~TestXvfb()
+{
+    Stop();
+}
+
+bool TestXvfb::Fail(const QString& reason)
+{
+    QFile log(FDir.path() + QStringLiteral("/xvfb.log"));
+    FError = reason;
+    if (log.open(QIODevice::ReadOnly))
+        FError += QStringLiteral("\n--- Xvfb log ---\n") + QString::fromLocal8Bit(log.readAll());
+    Stop(SIGKILL);
+    return false;
+}
+
+bool TestXvfb::Start(int timeoutMs)
+{
+    if (IsRunning())
+        return true;
+    if (!FDir.isValid())
+        return Fail(QStringLiteral("no temporary directory"));
+    // With -displayfd 1 Xvfb picks a free display itself and writes its
+    // number to standard output once it accepts connections.
+    FServer.setStandardInputFile(QProcess::nullDevice());
+    FServer.setStandardErrorFile(FDir.path() + QStringLiteral("/xvfb.log"));
+    FServer.start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(FScreen.width()).arg(FScreen.height()),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!FServer.waitForStarted(timeoutMs))
+        return Fail(QStringLiteral("Xvfb did not start: ") + FServer.errorString());
+    const QDeadlineTimer deadline(timeoutMs);
+    QByteArray number;
+    while (!number.endsWith('\n')) {
+        if (deadline.hasExpired() || !FServer.waitForReadyRead(int(deadline.remainingTime())))
+            return Fail(QStringLiteral("Xvfb did not report a display"));
+        number += FServer.readAllStandardOutput();
+    }
+    FDisplay = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    FError.clear();
+    return true;
+}
+
+bool TestXvfb::Stop(int signal, int timeoutMs)
+{
+    const bool ended = StopProcess(FServer, signal, timeoutMs);
+    FDisplay.clear();
+    return ended;
+}
+
+void TestXvfb::AddTo(QProcessEnvironment& environment) const
+{
+    environment.insert(QStringLiteral("DISPLAY"), FDisplay);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+}
+
+QProcessEnvironment TestXvfb::Environment() const
+{
+    QProcessEnvironment environment = MakeEnvironment();
+    AddTo(environment);
+    return environment;
+}
+
+QImage TestXvfb::Screenshot(const QString& savePath) const
+{
+    const QString path = savePath.isEmpty() ? FDir.path() + QStringLiteral("/screenshot.png") : savePath;
+    if (!RunCommand(QStringLiteral("import"),
+                    {QStringLiteral("-display"), FDisplay, QStringLiteral("-window"), QStringLiteral("root"), path},
+                    Environment(), ScreenshotTimeoutMs))
+        return QImage();
+    return QImage(path);
+}
