@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The file-open dialog of the main window: a filter in the "label|pattern"
+// form, an initial folder, and the file name of the last confirmed choice.
+// Default options: a typed name need not exist. Window thread only.
+class TOpenDialog : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TOpenDialog(QObject* owner = nullptr);
+
+    // Pairs of label and pattern separated by '|', as "WAVE Files [*.wav]|*.wav".
+    QString Filter() const { return FFilter; }
+    void SetFilter(const QString& filter);
+    // The same filter in Qt's "label (pattern)" form, one entry per pair.
+    QStringList NameFilters() const { return FNameFilters; }
+
+    QString InitialDir;
+    // Full path of the last confirmed choice; a cancelled dialog keeps it.
+    QString FileName;
+
+    // Shows the dialog modally over `parent`; true when a file was chosen.
+    bool Execute(QWidget* parent);
+
+private:
+    QString FFilter;
+    QStringList FNameFilters;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+// The application object: its title captions the error boxes, and an error
+// that escapes any handler is shown in the general error box instead of
+// ending the program.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+
+    // The title shown on the task bar and as the caption of error boxes.
+    static QString Title();
+    static void SetTitle(const QString& title);
+
+    // Runs one handler; an error escaping it is shown in the general error
+    // box and the program carries on. Window thread only.
+    static void RunHandler(const std::function<void()>& handler);
+
+    // Catches what escapes an event handler (resize, close, paint...) the
+    // same way, so no error reaches Qt's event loop.
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// The general error box: title = the application title, stop icon, OK, and
+// the error's text with a full stop appended when it has none. Window
+// thread only; the timers keep running while it is open.
+void ShowErrorBox(const QString& errorText);
