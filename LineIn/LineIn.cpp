@@ -1,0 +1,119 @@
+#include "LineIn/LineIn.h"
+
+#include <QtEndian>
+
+#include <chrono>
+#include <thread>
+
+std::array<qint16, LineInBlockSamples> LineInSamples{};
+std::mutex LineInLock;
+
+std::atomic<bool> Stopping{false};
+TWaveInHandle WaveInHandle = nullptr;
+TWaveFormat WaveFormat;
+qint16 NextBuffer = 0;
+std::array<std::unique_ptr<char[]>, WaveBufferCount> WaveBuffers;
+std::array<TWaveHeader, WaveBufferCount> WaveHeaders;
+
+namespace {
+
+// How many buffer-full handlings are under way; Stop waits for zero.
+std::atomic<int> HandlingsUnderWay{0};
+
+constexpr auto HandlingPollInterval = std::chrono::microseconds(100);
+
+class THandlingScope
+{
+public:
+    THandlingScope() { ++HandlingsUnderWay; }
+    ~THandlingScope() { --HandlingsUnderWay; }
+    THandlingScope(const THandlingScope&) = delete;
+    THandlingScope& operator=(const THandlingScope&) = delete;
+};
+
+void FillHeader(int index)
+{
+    TWaveHeader& header = WaveHeaders[size_t(index)];
+    header.Data = WaveBuffers[size_t(index)].get();
+    header.BufferLength = WaveBufferBytes;
+    header.User = quintptr(index);
+    header.Flags = 0;
+    header.Loops = 0;
+    header.Reserved = 0;
+}
+
+// Capture thread (and the window thread during Stop's reset). Fixed work:
+// three device calls and one copy of 1024 bytes, nothing allocated.
+void WaveInCallback(TWaveInHandle, quintptr message, quintptr, quintptr param1, quintptr)
+{
+    // Counted before Stopping is read: Stop sets Stopping before it reads the
+    // count, so either this handling sees Stopping or Stop waits for it.
+    const THandlingScope scope;
+    if (Stopping)
+        return;
+    if (message != WimData)
+        return;
+    const auto* returned = reinterpret_cast<const TWaveHeader*>(param1);
+    if (returned == nullptr)
+        return;
+    const qint16 index = qint16(returned->User);
+    // A header of someone else's would index outside the two buffers.
+    if (index < 0 || index >= WaveBufferCount)
+        return;
+    WaveInUnprepareHeader(WaveInHandle, &WaveHeaders[size_t(index)]);
+    FillHeader(NextBuffer);
+    WaveInPrepareHeader(WaveInHandle, &WaveHeaders[size_t(NextBuffer)]);
+    WaveInAddBuffer(WaveInHandle, &WaveHeaders[size_t(NextBuffer)]);
+    NextBuffer = index;
+    const std::lock_guard lock(LineInLock);
+    qFromLittleEndian<qint16>(WaveBuffers[size_t(index)].get(), LineInBlockSamples, LineInSamples.data());
+}
+
+} // namespace
+
+TLineIn::TLineIn(QObject* owner)
+    : QObject(owner)
+{
+}
+
+TLineIn::~TLineIn()
+{
+    if (WaveInHandle || WaveBuffers[0])
+        Stop();
+}
+
+void TLineIn::Start()
+{
+    if (WaveInHandle || WaveBuffers[0])
+        Stop();
+    Stopping = false;
+    WaveFormat = {WaveFormatPcm, 1, LineInSampleRate, LineInSampleRate * 2, 2, 16, 0};
+    WaveInOpen(&WaveInHandle, WaveFormat, WaveInCallback, 0);
+    NextBuffer = 1;
+    for (int i = 0; i < WaveBufferCount; ++i) {
+        WaveBuffers[size_t(i)] = std::make_unique_for_overwrite<char[]>(WaveBufferBytes);
+        FillHeader(i);
+        if (i < NextBuffer && WaveInPrepareHeader(WaveInHandle, &WaveHeaders[size_t(i)]) == TWaveInResult::NoError)
+            WaveInAddBuffer(WaveInHandle, &WaveHeaders[size_t(i)]);
+    }
+    WaveInStart(WaveInHandle);
+}
+
+void TLineIn::Stop()
+{
+    Stopping = true;
+    WaveInReset(WaveInHandle);
+    while (HandlingsUnderWay != 0)
+        std::this_thread::sleep_for(HandlingPollInterval);
+    // A handling that was under way during the reset may have queued the
+    // other buffer after it; hand that one back too before releasing it.
+    WaveInReset(WaveInHandle);
+    for (int i = 0; i < WaveBufferCount; ++i) {
+        if (WaveHeaders[size_t(i)].Flags & WaveHeaderPrepared)
+            WaveInUnprepareHeader(WaveInHandle, &WaveHeaders[size_t(i)]);
+    }
+    for (auto& buffer : WaveBuffers)
+        buffer.reset();
+    WaveInClose(WaveInHandle);
+    WaveInHandle = nullptr;
+}
