@@ -12,6 +12,7 @@ packages=(
   xvfb xauth imagemagick sox
   libbenchmark-dev
   desktop-file-utils appstream
+  clang libclang-rt-14-dev clang-tidy
 )
 
 missing=()
