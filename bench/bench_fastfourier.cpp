@@ -1,0 +1,103 @@
+#include "FastFourier/FastFourier.h"
+#include "FastFourier/tests/LiteralFourier.h"
+#include "app/SpectrumWeights.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+
+// The program's shape: a 1024-point transform of 512 captured 16-bit samples
+// followed by 512 zeros, imaginary parts zero, no window.
+namespace {
+
+constexpr quint32 TransformLength = 1024;
+constexpr int BlockLength = 512;   // samples per captured block
+constexpr int SpectrumPoints = 512; // chart points at the 0-8000 Hz range
+
+std::array<std::int16_t, BlockLength> CapturedBlock()
+{
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    std::array<std::int16_t, BlockLength> block{};
+    for (auto& value : block)
+        value = static_cast<std::int16_t>(sample(random));
+    return block;
+}
+
+void LoadBlock(TFastFourier& fourier, const std::array<std::int16_t, BlockLength>& block)
+{
+    for (int i = 0; i < BlockLength; ++i)
+        fourier.Input[static_cast<std::size_t>(i)].Re = block[static_cast<std::size_t>(i)];
+}
+
+void BM_LiteralExecute(benchmark::State& state)
+{
+    TFastFourier fourier;
+    fourier.SetNumSamples(TransformLength);
+    LoadBlock(fourier, CapturedBlock());
+    for (auto _ : state) {
+        fourier.ApplyWindow(fourier.Window);
+        LiteralTransform(fourier.Input, fourier.Output, TFastFourier::FullTurn);
+        benchmark::DoNotOptimize(fourier.Output.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LiteralExecute);
+
+void BM_Execute(benchmark::State& state)
+{
+    TFastFourier fourier;
+    fourier.SetNumSamples(TransformLength);
+    LoadBlock(fourier, CapturedBlock());
+    for (auto _ : state) {
+        fourier.Execute();
+        benchmark::DoNotOptimize(fourier.Output.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Execute);
+
+// Complex input in every element: the general path without the shortcut
+// for a real block padded with zeros.
+void BM_ExecuteComplexInput(benchmark::State& state)
+{
+    TFastFourier fourier;
+    fourier.SetNumSamples(TransformLength);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    for (auto& element : fourier.Input)
+        element = {value(random), value(random)};
+    for (auto _ : state) {
+        fourier.Execute();
+        benchmark::DoNotOptimize(fourier.Output.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ExecuteComplexInput);
+
+// The numeric part of one analysis tick: load the block, transform, and the
+// weighted amplitudes of bins 1 .. SpectrumPoints - 1.
+void BM_AnalysisTick(benchmark::State& state)
+{
+    const auto block = CapturedBlock();
+    const TSpectrumWeights weights(SpectrumPoints);
+    std::array<double, SpectrumPoints> trace{};
+    TFastFourier fourier;
+    fourier.SetNumSamples(TransformLength);
+    for (auto _ : state) {
+        LoadBlock(fourier, block);
+        fourier.Execute();
+        for (int i = 1; i < SpectrumPoints; ++i)
+            trace[static_cast<std::size_t>(i)]
+                = static_cast<double>(fourier.Amplitude(static_cast<quint32>(i)) * weights[i]);
+        benchmark::DoNotOptimize(trace.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_AnalysisTick);
+
+} // namespace
+
+BENCHMARK_MAIN();
