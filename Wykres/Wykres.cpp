@@ -1,0 +1,578 @@
+#include "Wykres/Wykres.h"
+
+#include "platform/FormatValue.h"
+#include "platform/Nearest.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// Far outside any picture, yet adding a margin to it cannot overflow an int.
+constexpr long double PixelLimit = 1e8L; // pixels
+
+// An empty range is widened by this much on each side.
+constexpr double EmptyRangeWidening = 0.001;
+
+// X labels are written as integers when the label step lies this close above
+// a whole number.
+constexpr double IntegerLabelTolerance = 0.009;
+
+// Margins of a scale that is switched off.
+constexpr int BareLeftMargin = 5, BareTopMargin = 8;    // pixels
+constexpr int BareRightMargin = 5, BareBottomMargin = 8; // pixels
+
+// The popup menu's items, in order; "-" is the separator.
+constexpr int AxeXItem = 0, AxeYItem = 1, SeparatorItem = 2, CommonScaleItem = 3;
+
+const QColor Gray(128, 128, 128);
+const QColor Silver(192, 192, 192);
+const QColor Red(255, 0, 0);
+
+struct TRanges {
+    double MinX, MaxX, MinY, MaxY;
+};
+
+// Seed from element 0, then widen by strict comparisons over n points.
+TRanges scanRanges(const std::vector<double>& x, const std::vector<double>& y, int n)
+{
+    TRanges r{x[0], x[0], y[0], y[0]};
+    for (int i = 0; i < n; ++i) {
+        if (x[i] < r.MinX)
+            r.MinX = x[i];
+        if (y[i] < r.MinY)
+            r.MinY = y[i];
+        if (x[i] > r.MaxX)
+            r.MaxX = x[i];
+        if (y[i] > r.MaxY)
+            r.MaxY = y[i];
+    }
+    return r;
+}
+
+// The minimum moves by the width already raised by the maximum's share.
+void addMargin(TRanges& r, double m)
+{
+    r.MaxX = r.MaxX + (r.MaxX - r.MinX) * m;
+    r.MaxY = r.MaxY + (r.MaxY - r.MinY) * m;
+    r.MinX = r.MinX - (r.MaxX - r.MinX) * m;
+    r.MinY = r.MinY - (r.MaxY - r.MinY) * m;
+}
+
+void widenIfEmpty(double& min, double& max)
+{
+    if (max == min) {
+        max = max + EmptyRangeWidening;
+        min = min - EmptyRangeWidening;
+    }
+}
+
+// -a .. a with a the larger magnitude; equal magnitudes stay as they are.
+void makeSymmetric(double& min, double& max)
+{
+    if (std::abs(min) > std::abs(max)) {
+        min = -std::abs(min);
+        max = std::abs(min);
+    }
+    if (std::abs(min) < std::abs(max)) {
+        min = -std::abs(max);
+        max = std::abs(max);
+    }
+}
+
+void sizeTrace(std::vector<double>& x, std::vector<double>& y, int n)
+{
+    const std::size_t length = std::size_t(std::max(n, 0));
+    x.resize(length);
+    y.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+        x[i] = double(i);
+}
+
+std::optional<TMouseButton> mouseButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return TMouseButton::Left;
+    case Qt::RightButton:
+        return TMouseButton::Right;
+    case Qt::MiddleButton:
+        return TMouseButton::Middle;
+    default:
+        return std::nullopt;
+    }
+}
+
+TShiftState shiftStateOf(const QMouseEvent& event, bool doubleClick)
+{
+    TShiftState shift;
+    const Qt::KeyboardModifiers keys = event.modifiers();
+    const Qt::MouseButtons buttons = event.buttons();
+    shift.setFlag(TShiftFlag::Shift, keys.testFlag(Qt::ShiftModifier));
+    shift.setFlag(TShiftFlag::Alt, keys.testFlag(Qt::AltModifier));
+    shift.setFlag(TShiftFlag::Ctrl, keys.testFlag(Qt::ControlModifier));
+    shift.setFlag(TShiftFlag::Left, buttons.testFlag(Qt::LeftButton));
+    shift.setFlag(TShiftFlag::Right, buttons.testFlag(Qt::RightButton));
+    shift.setFlag(TShiftFlag::Middle, buttons.testFlag(Qt::MiddleButton));
+    shift.setFlag(TShiftFlag::Double, doubleClick);
+    return shift;
+}
+
+QPoint pixelOf(const QMouseEvent& event)
+{
+    const QPointF at = event.position();
+    return QPoint(Nearest(at.x()), Nearest(at.y()));
+}
+
+} // namespace
+
+int ScaleToPixels(double value, double min, double max, int span)
+{
+    const long double offset = (static_cast<long double>(value) - min) / (static_cast<long double>(max) - min) * span;
+    return Nearest(std::clamp(offset, -PixelLimit, PixelLimit));
+}
+
+TWykres::TWykres(QWidget* owner)
+    : TImage(owner)
+{
+    resize(150, 80);
+    setCursor(Qt::CrossCursor);
+    // Moves reach the handler without a button held, as a drag that lost its
+    // release to the popup menu still follows the pointer.
+    setMouseTracking(true);
+}
+
+TWykres::~TWykres() = default;
+
+void TWykres::SetNumPoints(int n)
+{
+    FNumPoints = n;
+    if (FWykr1Visible)
+        sizeTrace(Wykr1X, Wykr1Y, n);
+    if (FWykr2Visible)
+        sizeTrace(Wykr2X, Wykr2Y, n);
+}
+
+bool TWykres::holdsPoints(const std::vector<double>& x, const std::vector<double>& y) const
+{
+    const std::size_t n = std::size_t(std::max(FNumPoints, 0));
+    return n > 0 && x.size() >= n && y.size() >= n;
+}
+
+void TWykres::ComputeRanges()
+{
+    TRanges r1{Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY};
+    TRanges r2{Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY};
+    const bool points1 = holdsPoints(Wykr1X, Wykr1Y), points2 = holdsPoints(Wykr2X, Wykr2Y);
+    // A visible trace without its points keeps its ranges untouched.
+    const bool frozen1 = FWykr1Visible && !points1, frozen2 = FWykr2Visible && !points2;
+    const bool fresh1 = FWykr1Visible && points1, fresh2 = FWykr2Visible && points2;
+
+    if (fresh1)
+        r1 = scanRanges(Wykr1X, Wykr1Y, FNumPoints);
+    if (fresh2)
+        r2 = scanRanges(Wykr2X, Wykr2Y, FNumPoints);
+
+    if (CommonScale && fresh1 && fresh2) {
+        r1.MaxX = r2.MaxX = std::max(r1.MaxX, r2.MaxX);
+        r1.MaxY = r2.MaxY = std::max(r1.MaxY, r2.MaxY);
+        r1.MinX = r2.MinX = std::min(r1.MinX, r2.MinX);
+        r1.MinY = r2.MinY = std::min(r1.MinY, r2.MinY);
+    }
+
+    // Only ranges scanned now get the margin: a hidden trace's kept ranges
+    // would otherwise grow again on every call.
+    if (RangeMargin > 0) {
+        if (fresh1)
+            addMargin(r1, RangeMargin);
+        if (fresh2)
+            addMargin(r2, RangeMargin);
+    }
+
+    if (!frozen1) {
+        widenIfEmpty(r1.MinY, r1.MaxY);
+        widenIfEmpty(r1.MinX, r1.MaxX);
+    }
+    if (!frozen2) {
+        widenIfEmpty(r2.MinY, r2.MaxY);
+        widenIfEmpty(r2.MinX, r2.MaxX);
+    }
+
+    if (FSymetrycznyX) {
+        if (!frozen1)
+            makeSymmetric(r1.MinX, r1.MaxX);
+        if (!frozen2)
+            makeSymmetric(r2.MinX, r2.MaxX);
+    }
+    if (FSymetrycznyY) {
+        if (!frozen1)
+            makeSymmetric(r1.MinY, r1.MaxY);
+        if (!frozen2)
+            makeSymmetric(r2.MinY, r2.MaxY);
+    }
+
+    if (FixedY) {
+        r1.MinY = FixedMinY;
+        r1.MaxY = FixedMaxY;
+    }
+
+    Wykr1MinX = r1.MinX, Wykr1MaxX = r1.MaxX, Wykr1MinY = r1.MinY, Wykr1MaxY = r1.MaxY;
+    Wykr2MinX = r2.MinX, Wykr2MaxX = r2.MaxX, Wykr2MinY = r2.MinY, Wykr2MaxY = r2.MaxY;
+}
+
+double TWykres::PeakY()
+{
+    ComputeRanges();
+    return Wykr1MaxY;
+}
+
+void TWykres::Redraw()
+{
+    Clear();
+    ComputeRanges();
+    DrawAxes();
+    TCanvas& canvas = Canvas();
+    if (FWykr2Visible)
+        drawTrace(canvas, Wykr2X, Wykr2Y, Wykr2Color, Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY);
+    if (FWykr1Visible)
+        drawTrace(canvas, Wykr1X, Wykr1Y, Wykr1Color, Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY);
+}
+
+void TWykres::Clear()
+{
+    TCanvas& canvas = Canvas();
+    canvas.SetPenStyle(TPenStyle::Solid);
+    canvas.SetBrushColor(Qt::black);
+    canvas.SetPenColor(Qt::black);
+    canvas.FillRect(0, 0, width(), height());
+}
+
+QString TWykres::xLabelText(double value, double q) const
+{
+    if (FIntegerX || q - std::trunc(q) <= IntegerLabelTolerance)
+        return QString::number(Nearest(value));
+    return FormatValue(value);
+}
+
+TAxesLayout TWykres::LayoutAxes(const TCanvas& canvas) const
+{
+    TAxesLayout layout;
+    const int width = this->width(), height = this->height();
+
+    if (AxeYVisible) {
+        const double widest = std::abs(Wykr1MaxY) >= std::abs(Wykr1MinY) ? Wykr1MaxY : Wykr1MinY;
+        layout.LeftMargin = canvas.TextWidth(FormatValue(widest)) + 8;
+        layout.TopMargin = canvas.TextHeight(FormatValue(Wykr1MaxY));
+    } else {
+        layout.LeftMargin = BareLeftMargin;
+        layout.TopMargin = BareTopMargin;
+    }
+    if (AxeXVisible) {
+        layout.BottomMargin = canvas.TextHeight(FormatValue(Wykr1MaxY)) + 5;
+        const double last = Wykr1MaxX * StepX;
+        layout.RightMargin = canvas.TextWidth(xLabelText(last, 0.9 * Wykr1MaxX * StepX)) - 2;
+    } else {
+        layout.RightMargin = BareRightMargin;
+        layout.BottomMargin = BareBottomMargin;
+    }
+    layout.PlotWidth = width - layout.LeftMargin - layout.RightMargin;
+    layout.PlotHeight = height - layout.BottomMargin - layout.TopMargin;
+    const int bottom = height - layout.BottomMargin;
+
+    if (AxeXVisible && DivisionsX >= 0) {
+        // The scale spans NumPoints points, one more than the trace's range.
+        const long double dx = static_cast<long double>(layout.PlotWidth) / DivisionsX;
+        const double sx = (Wykr1MaxX - Wykr1MinX + 1) / DivisionsX;
+        const double q = Wykr1MaxX * StepX / DivisionsX;
+        for (int k = 0; k <= DivisionsX; ++k) {
+            const int px = Nearest(k * dx) + layout.LeftMargin;
+            layout.XTicks.push_back(px);
+            layout.XLabels.push_back({px - 4, bottom + 4, xLabelText((k * sx + Wykr1MinX) * StepX, q)});
+        }
+    }
+    if (AxeYVisible && DivisionsY >= 0) {
+        const long double dy = static_cast<long double>(layout.PlotHeight) / DivisionsY;
+        const double sy = (Wykr1MaxY - Wykr1MinY) / DivisionsY;
+        for (int k = 0; k <= DivisionsY; ++k) {
+            const int py = bottom - Nearest(k * dy);
+            const QString text = FormatValue(k * sy + Wykr1MinY);
+            layout.YTicks.push_back(py);
+            layout.YLabels.push_back({layout.LeftMargin - canvas.TextWidth(text) - 5, py - 6, text});
+        }
+    }
+    return layout;
+}
+
+void TWykres::DrawAxes()
+{
+    TCanvas& canvas = Canvas();
+    canvas.SetPenColor(Gray);
+    canvas.SetFontColor(Qt::white);
+    canvas.SetPenStyle(TPenStyle::Solid);
+
+    const TAxesLayout layout = LayoutAxes(canvas);
+    LeftMargin = layout.LeftMargin;
+    BottomMargin = layout.BottomMargin;
+    RightMargin = layout.RightMargin;
+    TopMargin = layout.TopMargin;
+    PlotWidth = layout.PlotWidth;
+    PlotHeight = layout.PlotHeight;
+    const int left = LeftMargin, top = TopMargin;
+    const int right = width() - RightMargin, bottom = height() - BottomMargin;
+
+    for (std::size_t k = 0; k < layout.XTicks.size(); ++k) {
+        canvas.MoveTo(layout.XTicks[k], bottom - 2);
+        canvas.LineTo(layout.XTicks[k], bottom + 3);
+        canvas.TextOut(layout.XLabels[k].X, layout.XLabels[k].Y, layout.XLabels[k].Text);
+    }
+    for (std::size_t k = 0; k < layout.YTicks.size(); ++k) {
+        canvas.MoveTo(left - 3, layout.YTicks[k]);
+        canvas.LineTo(left + 2, layout.YTicks[k]);
+        canvas.TextOut(layout.YLabels[k].X, layout.YLabels[k].Y, layout.YLabels[k].Text);
+    }
+
+    // Zero lines: only where zero lies strictly inside the plot area.
+    canvas.SetPenStyle(TPenStyle::Dot);
+    if (Wykr1MaxY - Wykr1MinY != 0 && Wykr1MaxX - Wykr1MinX != 0) {
+        const int y0 = bottom - ScaleToPixels(0, Wykr1MinY, Wykr1MaxY, bottom - top);
+        if (top < y0 && y0 < bottom) {
+            canvas.MoveTo(left, y0);
+            canvas.LineTo(right, y0);
+        }
+        const int x0 = left + ScaleToPixels(0, Wykr1MinX, Wykr1MaxX, right - left);
+        if (left < x0 && x0 < right) {
+            canvas.MoveTo(x0, top);
+            canvas.LineTo(x0, bottom);
+        }
+    } else {
+        const int middle = top + (bottom - top) / 2;
+        canvas.MoveTo(left, middle);
+        canvas.LineTo(right, middle);
+    }
+
+    canvas.SetPenStyle(TPenStyle::Solid);
+    canvas.MoveTo(left, bottom);
+    canvas.LineTo(right, bottom);
+    canvas.MoveTo(left, top);
+    canvas.LineTo(right, top);
+    canvas.MoveTo(left, top);
+    canvas.LineTo(left, bottom);
+    canvas.MoveTo(right, top);
+    canvas.LineTo(right, bottom);
+
+    canvas.SetFontColor(Silver);
+    if (!UnitX.isEmpty())
+        canvas.TextOut(width() - canvas.TextWidth(UnitX) - 4, bottom - 10, UnitX);
+    if (!UnitY.isEmpty())
+        canvas.TextOut(left + 5, 0, UnitY);
+
+    if (SelectionMode) {
+        canvas.SetFontColor(Red);
+        canvas.TextOut(left + 5, 0, SelectionText(SelFrom, SelTo));
+    }
+}
+
+void TWykres::drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,
+                        const QColor& color, double minX, double maxX, double minY, double maxY)
+{
+    // An empty range has no scale to draw on; a trace without its points
+    // (shown again after a resize while hidden) has nothing to draw.
+    if (maxY - minY == 0 || maxX - minX == 0 || !holdsPoints(x, y))
+        return;
+    canvas.SetPenColor(color);
+    const int bottom = height() - BottomMargin;
+    const auto pixelX = [&](int i) { return ScaleToPixels(x[i], minX, maxX, PlotWidth) + LeftMargin; };
+    const auto pixelY = [&](int i) { return bottom - ScaleToPixels(y[i], minY, maxY, PlotHeight); };
+    canvas.MoveTo(pixelX(0), pixelY(0));
+    for (int i = 0; i < FNumPoints; ++i)
+        canvas.LineTo(pixelX(i), pixelY(i));
+}
+
+bool TWykres::hasPlotArea() const
+{
+    return PlotWidth > 0 && PlotHeight > 0 && width() - LeftMargin - RightMargin > 0
+        && height() - BottomMargin - TopMargin > 0;
+}
+
+QString TWykres::ReadOut(int x, int y) const
+{
+    if (!hasPlotArea())
+        return {};
+    const long double plotWidth = width() - LeftMargin - RightMargin;
+    const long double plotHeight = height() - BottomMargin - TopMargin;
+    const long double xValue = (x - LeftMargin) / plotWidth * (static_cast<long double>(Wykr1MaxX) - Wykr1MinX) * StepX
+        + static_cast<long double>(Wykr1MinX) * StepX;
+    const long double yValue = Wykr1MinY + (height() - y - BottomMargin) / plotHeight * (static_cast<long double>(Wykr1MaxY) - Wykr1MinY);
+    return QStringLiteral("X= %1   Y= %2").arg(Nearest(xValue)).arg(Nearest(yValue));
+}
+
+int TWykres::SelectionOffset(int x) const
+{
+    const int right = width() - RightMargin;
+    if (x < LeftMargin)
+        return 0;
+    if (x > right)
+        return right - LeftMargin;
+    return x - LeftMargin;
+}
+
+int TWykres::SelectionIndex(int offset) const
+{
+    const long double plotWidth = width() - RightMargin - LeftMargin;
+    return Nearest(offset / plotWidth * (static_cast<long double>(FNumPoints) - 1));
+}
+
+QString TWykres::DragText(int from, int to)
+{
+    return QStringLiteral("Zaznaczenie   od: %1  do: %2").arg(from).arg(to);
+}
+
+QString TWykres::SelectionText(int from, int to)
+{
+    return QStringLiteral("Zaznaczenie     od: %1    do: %2").arg(from).arg(to);
+}
+
+void TWykres::MouseDown(TMouseButton /*button*/, TShiftState shift, int x, int y)
+{
+    if (shift == TShiftFlag::Left) {
+        const QString text = ReadOut(x, y);
+        if (!text.isEmpty()) {
+            SetHint(text);
+            SetShowHint(true);
+        }
+    }
+    if (shift == TShiftFlag::Right)
+        showMenu();
+    if (SelectionMode && hasPlotArea()) {
+        Selecting = true;
+        SelStartPx = SelectionOffset(x);
+    }
+}
+
+void TWykres::MouseMove(TShiftState /*shift*/, int x, int /*y*/)
+{
+    if (!Selecting || !SelectionMode || !hasPlotArea())
+        return;
+    SelEndPx = SelectionOffset(x);
+    SelFrom = SelectionIndex(SelStartPx);
+    SelTo = SelectionIndex(SelEndPx);
+    // Only the text changes during a drag; the wide blank covers the digits
+    // of a longer previous read-out.
+    TCanvas& canvas = Canvas();
+    canvas.SetBrushColor(Qt::black);
+    canvas.SetFontColor(Red);
+    canvas.TextOut(LeftMargin + 60, 0, QString(36, QLatin1Char(' ')));
+    canvas.TextOut(LeftMargin + 5, 0, DragText(SelFrom, SelTo));
+}
+
+void TWykres::MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int x, int /*y*/)
+{
+    if (!SelectionMode || !hasPlotArea())
+        return;
+    Selecting = false;
+    SelEndPx = SelectionOffset(x);
+    if (SelEndPx < SelStartPx)
+        std::swap(SelStartPx, SelEndPx);
+    SelFrom = SelectionIndex(SelStartPx);
+    SelTo = SelectionIndex(SelEndPx);
+    Redraw();
+}
+
+void TWykres::BuildMenu()
+{
+    // Released once control returns to the event loop: the old menu may still
+    // be finishing the event that closed it.
+    if (ChartMenu)
+        ChartMenu->deleteLater();
+    ChartMenu = new QMenu(this);
+    const char* const captions[] = {"Axe X", "Axe Y", "-", "Common Scale"};
+    for (std::size_t i = 0; i < ChartMenuItems.size(); ++i) {
+        ChartMenuItems[i] = new QAction(QString::fromLatin1(captions[i]), ChartMenu);
+        ChartMenu->addAction(ChartMenuItems[i]);
+    }
+    ChartMenuItems[SeparatorItem]->setSeparator(true);
+    for (int item : {AxeXItem, AxeYItem, CommonScaleItem})
+        ChartMenuItems[item]->setCheckable(true);
+    connect(ChartMenuItems[AxeXItem], &QAction::triggered, this, &TWykres::AxeXClick);
+    connect(ChartMenuItems[AxeYItem], &QAction::triggered, this, &TWykres::AxeYClick);
+    connect(ChartMenuItems[CommonScaleItem], &QAction::triggered, this, &TWykres::CommonScaleClick);
+}
+
+void TWykres::showMenu()
+{
+    BuildMenu();
+    ChartMenuItems[AxeXItem]->setChecked(AxeXVisible);
+    ChartMenuItems[AxeYItem]->setChecked(AxeYVisible);
+    ChartMenuItems[CommonScaleItem]->setChecked(CommonScale);
+    ChartMenuItems[CommonScaleItem]->setEnabled(FWykr1Visible && FWykr2Visible);
+    ChartMenu->popup(QCursor::pos());
+}
+
+// A checkable item has already flipped its own mark when it is triggered, so
+// the handlers set the mark from the setting instead of flipping it again.
+void TWykres::AxeXClick()
+{
+    AxeXVisible = !AxeXVisible;
+    if (ChartMenuItems[AxeXItem])
+        ChartMenuItems[AxeXItem]->setChecked(AxeXVisible);
+    Redraw();
+}
+
+void TWykres::AxeYClick()
+{
+    AxeYVisible = !AxeYVisible;
+    if (ChartMenuItems[AxeYItem])
+        ChartMenuItems[AxeYItem]->setChecked(AxeYVisible);
+    Redraw();
+}
+
+void TWykres::CommonScaleClick()
+{
+    CommonScale = !CommonScale;
+    if (ChartMenuItems[CommonScaleItem])
+        ChartMenuItems[CommonScaleItem]->setChecked(CommonScale);
+    Redraw();
+}
+
+void TWykres::pointerDown(QMouseEvent* event, bool doubleClick)
+{
+    event->accept();
+    if (const std::optional<TMouseButton> button = mouseButtonOf(event->button())) {
+        const QPoint at = pixelOf(*event);
+        MouseDown(*button, shiftStateOf(*event, doubleClick), at.x(), at.y());
+    }
+}
+
+void TWykres::mousePressEvent(QMouseEvent* event)
+{
+    pointerDown(event, false);
+}
+
+// Qt delivers the second press of a double click here instead of as a press.
+void TWykres::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    pointerDown(event, true);
+}
+
+void TWykres::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    const QPoint at = pixelOf(*event);
+    MouseMove(shiftStateOf(*event, false), at.x(), at.y());
+}
+
+void TWykres::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (const std::optional<TMouseButton> button = mouseButtonOf(event->button())) {
+        const QPoint at = pixelOf(*event);
+        MouseUp(*button, shiftStateOf(*event, false), at.x(), at.y());
+    }
+}

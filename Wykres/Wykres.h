@@ -1,0 +1,172 @@
+#pragma once
+
+#include "platform/Image.h"
+
+#include <QColor>
+#include <QFlags>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMouseEvent;
+
+// The button of a pointer press or release.
+enum class TMouseButton { Left, Right, Middle };
+
+// Keys and buttons held during a pointer event. Handlers compare the whole
+// set: a plain left press is exactly {Left}, so a modifier, a second button
+// or the second press of a double click makes it something else.
+enum class TShiftFlag {
+    Shift = 0x01,
+    Alt = 0x02,
+    Ctrl = 0x04,
+    Left = 0x08,
+    Right = 0x10,
+    Middle = 0x20,
+    Double = 0x40,
+};
+Q_DECLARE_FLAGS(TShiftState, TShiftFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
+
+// Offset in pixels of `value` on an axis that maps min..max onto 0..span,
+// rounded to the nearest pixel (halves to even). The offset is clamped to a
+// range far beyond any picture but far inside int, so callers may add
+// margins to it even for values millions of ranges away; NaN gives 0.
+int ScaleToPixels(double value, double min, double max, int span);
+
+// Where DrawAxes puts the plot area, the ticks and the scale labels, worked
+// out from trace 1's ranges, the axis settings and the text metrics.
+struct TAxesLayout {
+    struct TLabel {
+        int X = 0, Y = 0; // top-left corner of the text
+        QString Text;
+    };
+    int LeftMargin = 0, BottomMargin = 0, RightMargin = 0, TopMargin = 0;
+    int PlotWidth = 0, PlotHeight = 0;
+    std::vector<int> XTicks;       // pixel columns, left to right
+    std::vector<TLabel> XLabels;
+    std::vector<int> YTicks;       // pixel rows, bottom to top
+    std::vector<TLabel> YLabels;
+};
+
+// A two-trace chart drawn into the image control's picture: trace 1 over
+// trace 2, each scaled to its own ranges (or to common ones), with axes,
+// scale labels, a tooltip read-out of the values under the pointer, an
+// optional selection of a band of points and a popup menu that switches the
+// scales. Nothing repaints until Redraw. Window thread only.
+class TWykres : public TImage
+{
+    Q_OBJECT
+public:
+    explicit TWykres(QWidget* owner = nullptr);
+    ~TWykres() override;
+
+    // Persistent settings. Setting NumPoints sizes the arrays of the traces
+    // visible at that moment, keeping their values below the new length and
+    // numbering the X arrays 0 .. n - 1; the flag setters only store.
+    int NumPoints() const { return FNumPoints; }
+    void SetNumPoints(int n);
+    bool Wykr1Visible() const { return FWykr1Visible; }
+    void SetWykr1Visible(bool visible) { FWykr1Visible = visible; }
+    bool Wykr2Visible() const { return FWykr2Visible; }
+    void SetWykr2Visible(bool visible) { FWykr2Visible = visible; }
+    bool IntegerX() const { return FIntegerX; }
+    void SetIntegerX(bool integer) { FIntegerX = integer; }
+    bool SymetrycznyX() const { return FSymetrycznyX; }
+    void SetSymetrycznyX(bool symmetric) { FSymetrycznyX = symmetric; }
+    bool SymetrycznyY() const { return FSymetrycznyY; }
+    void SetSymetrycznyY(bool symmetric) { FSymetrycznyY = symmetric; }
+
+    // Model: recomputes the eight ranges from the arrays and the settings.
+    // A visible trace whose arrays hold fewer than NumPoints values (or with
+    // NumPoints below 1) counts as having no points and keeps its ranges.
+    void ComputeRanges();
+    // Trace 1's upper Y bound after ComputeRanges.
+    double PeakY();
+
+    // Painting: the whole picture from black, axes, then trace 2 and trace 1.
+    void Redraw();
+    void Clear();
+    // Lays out the margins and draws ticks, labels, zero lines, frame and
+    // texts; needs current ranges.
+    void DrawAxes();
+    TAxesLayout LayoutAxes(const TCanvas& canvas) const;
+
+    // Pointer handlers, fed by the widget's mouse events. Tooltip and
+    // selection ignore events until a Redraw has laid out a plot area that
+    // the control still has room for.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+
+    // Hit tests behind the handlers, against the last layout and the
+    // control's current size. ReadOut is the tooltip text for a pointer at
+    // (x, y), empty while there is no plot area.
+    QString ReadOut(int x, int y) const;
+    // Pointer column as an offset into the plot area, clamped to its edges.
+    int SelectionOffset(int x) const;
+    // Point index nearest to a plot area offset.
+    int SelectionIndex(int offset) const;
+    // Selection texts while dragging and after the release.
+    static QString DragText(int from, int to);
+    static QString SelectionText(int from, int to);
+
+    // Popup menu: BuildMenu makes a fresh ChartMenu (the previous one is
+    // released); a plain right press builds it, sets its check marks and
+    // shows it without blocking.
+    void BuildMenu();
+    void AxeXClick();
+    void AxeYClick();
+    void CommonScaleClick();
+
+    double Wykr1MinX = 0, Wykr1MaxX = 0, Wykr1MinY = 0, Wykr1MaxY = 0;
+    double Wykr2MinX = 0, Wykr2MaxX = 0, Wykr2MinY = 0, Wykr2MaxY = 0;
+    int LeftMargin = 0, BottomMargin = 0, RightMargin = 0, TopMargin = 0;
+    int PlotWidth = 0, PlotHeight = 0;
+    bool Selecting = false;
+    int SelStartPx = 0, SelEndPx = 0;
+    QMenu* ChartMenu = nullptr;                     // owned by the chart
+    std::array<QAction*, 4> ChartMenuItems{};       // owned by ChartMenu
+    bool FixedY = false;
+    double FixedMinY = 0, FixedMaxY = 0;
+    QColor Wykr1Color{255, 255, 0};                 // yellow
+    QColor Wykr2Color{0, 255, 0};                   // lime
+    int DivisionsX = 10;
+    int DivisionsY = 4;
+    bool AxeXVisible = true;
+    bool AxeYVisible = true;
+    bool CommonScale = false;
+    double StepX = 1.0;                             // X units per point
+    double RangeMargin = 0.0;                       // fraction of the range
+    QString UnitX;
+    QString UnitY;
+    int SelFrom = 0, SelTo = 0;
+    bool SelectionMode = false;
+    std::vector<double> Wykr1X, Wykr1Y;
+    std::vector<double> Wykr2X, Wykr2Y;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool holdsPoints(const std::vector<double>& x, const std::vector<double>& y) const;
+    bool hasPlotArea() const;
+    QString xLabelText(double value, double q) const;
+    void drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,
+                   const QColor& color, double minX, double maxX, double minY, double maxY);
+    void showMenu();
+    void pointerDown(QMouseEvent* event, bool doubleClick);
+
+    int FNumPoints = 0;
+    bool FWykr1Visible = true;
+    bool FWykr2Visible = true;
+    bool FIntegerX = false;
+    bool FSymetrycznyX = false;
+    bool FSymetrycznyY = false;
+};
