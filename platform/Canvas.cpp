@@ -1,8 +1,12 @@
 #include "platform/Canvas.h"
 
+#include <QHash>
+#include <QStaticText>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -11,6 +15,41 @@ constexpr std::int64_t DotPeriod = 3; // pixels
 
 // Products of two coordinate differences need more than 64 bits.
 __extension__ typedef __int128 Wide;
+
+// A text laid out once for drawing, with its advance width (the width of
+// its cell). The drawn controls write the same few labels on every redraw,
+// and laying a text out costs several times more than drawing it.
+struct TLaidOutText
+{
+    QStaticText Text;
+    int Width;
+};
+
+// Entries are dropped all at once at this count; labels that change during
+// playback would otherwise pile up.
+constexpr qsizetype LaidOutTextLimit = 1024;
+
+// Window thread only, as the canvas. Kept for the whole run (never
+// destroyed, so no font object outlives the application at exit).
+const TLaidOutText& layOut(const QString& text, const QFont& font, const QFontMetrics& metrics)
+{
+    static auto* cache = new QHash<QString, TLaidOutText>;
+    static auto* cachedFont = new QFont(font);
+    if (font != *cachedFont) {
+        cache->clear();
+        *cachedFont = font;
+    }
+    auto entry = cache->constFind(text);
+    if (entry == cache->cend()) {
+        if (cache->size() >= LaidOutTextLimit)
+            cache->clear();
+        TLaidOutText laidOut{QStaticText(text), metrics.horizontalAdvance(text)};
+        laidOut.Text.setTextFormat(Qt::PlainText);
+        laidOut.Text.prepare(QTransform(), font);
+        entry = cache->insert(text, laidOut);
+    }
+    return *entry;
+}
 
 } // namespace
 
@@ -38,11 +77,15 @@ void TCanvas::FillRect(int x1, int y1, int x2, int y2)
     const int bottom = std::min(FPicture.height(), std::max(y1, y2));
     if (left >= right || top >= bottom)
         return;
+    // One row pixel by pixel, the others copied from it: a block copy is
+    // several times faster than a pixel loop, and clearing the whole
+    // picture on every redraw is the common case.
     const QRgb color = FBrushColor.rgb();
-    for (int y = top; y < bottom; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(FPicture.scanLine(y));
-        std::fill(row + left, row + right, color);
-    }
+    auto* firstRow = reinterpret_cast<QRgb*>(FPicture.scanLine(top)) + left;
+    std::fill(firstRow, firstRow + (right - left), color);
+    const std::size_t rowBytes = std::size_t(right - left) * sizeof(QRgb);
+    for (int y = top + 1; y < bottom; ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(FPicture.scanLine(y)) + left, firstRow, rowBytes);
 }
 
 // Bresenham-style rasterisation in closed form: the minor coordinate of step t
@@ -75,15 +118,33 @@ void TCanvas::LineTo(int x, int y)
 
     const QRgb color = FPenColor.rgb();
     const std::int64_t absMinor = std::llabs(minor);
+    uchar* const bits = FPicture.bits();
+    const qsizetype stride = FPicture.bytesPerLine();
+
+    // The minor offset of step t is floor((2 t |minor| + steps) / (2 steps)).
+    // It is divided out once for the first painted step and then advanced
+    // step by step with its exact remainder, as Bresenham does: a division
+    // per pixel would cost more than the painting.
+    const std::int64_t denominator = 2 * steps;
+    std::int64_t offset = 0, rest = steps;
+    if (first > 0) {
+        const Wide numerator = 2 * Wide(first) * absMinor + steps;
+        offset = std::int64_t(numerator / denominator);
+        rest = std::int64_t(numerator % denominator);
+    }
     for (std::int64_t t = first; t <= last; ++t) {
-        if (FPenStyle == TPenStyle::Dot && t % DotPeriod != 0)
-            continue;
-        const std::int64_t m = minorStart + minorSign * std::int64_t((2 * Wide(t) * absMinor + steps) / (2 * Wide(steps)));
-        if (m < 0 || m >= minorLimit)
-            continue;
-        const std::int64_t a = majorStart + majorSign * t;
-        const int px = int(xMajor ? a : m), py = int(xMajor ? m : a);
-        reinterpret_cast<QRgb*>(FPicture.scanLine(py))[px] = color;
+        const std::int64_t m = minorStart + minorSign * offset;
+        const bool painted = FPenStyle == TPenStyle::Solid || t % DotPeriod == 0;
+        if (painted && m >= 0 && m < minorLimit) {
+            const std::int64_t a = majorStart + majorSign * t;
+            const int px = int(xMajor ? a : m), py = int(xMajor ? m : a);
+            reinterpret_cast<QRgb*>(bits + py * stride)[px] = color;
+        }
+        rest += 2 * absMinor; // |minor| <= steps: the offset grows by at most 1
+        if (rest >= denominator) {
+            rest -= denominator;
+            ++offset;
+        }
     }
 }
 
@@ -92,7 +153,6 @@ QPainter& TCanvas::textPainter()
     if (!FTextPainter) {
         FTextPainter = std::make_unique<QPainter>(&FPicture);
         FTextPainter->setFont(FFont);
-        FTextPainter->setBackgroundMode(Qt::OpaqueMode);
     }
     return *FTextPainter;
 }
@@ -101,15 +161,16 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 {
     if (FPicture.isNull() || text.isEmpty())
         return;
+    const TLaidOutText& laidOut = layOut(text, FFont, FMetrics);
+    FillRect(x, y, x + laidOut.Width, y + FMetrics.height());
     QPainter& painter = textPainter();
     painter.setPen(FFontColor);
-    painter.setBackground(FBrushColor);
-    painter.drawText(QPoint(x, y + FMetrics.ascent()), text);
+    painter.drawStaticText(x, y, laidOut.Text);
 }
 
 int TCanvas::TextWidth(const QString& text) const
 {
-    return FMetrics.horizontalAdvance(text);
+    return layOut(text, FFont, FMetrics).Width;
 }
 
 int TCanvas::TextHeight(const QString& /*text*/) const

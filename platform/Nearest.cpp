@@ -15,12 +15,16 @@ int Nearest(long double value)
         return std::numeric_limits<int>::max();
 
     // Explicit rather than rint(): independent of the FPU rounding mode.
-    const long double below = std::floor(value);
-    const long double fraction = value - below;
-    long double result = below;
-    if (fraction > 0.5L)
-        result = below + 1;
-    else if (fraction == 0.5L && std::fmod(below, 2.0L) != 0)
-        result = below + 1;
+    // Inside the int range the conversion truncates toward zero exactly and
+    // leaves an exact fraction in (-1, 1); no floor or fmod call is needed,
+    // which matters as drawing rounds thousands of coordinates per picture.
+    const long long whole = static_cast<long long>(value);
+    const long double fraction = value - static_cast<long double>(whole);
+    const bool odd = (whole & 1) != 0;
+    long long result = whole;
+    if (fraction > 0.5L || (fraction == 0.5L && odd))
+        ++result;
+    else if (fraction < -0.5L || (fraction == -0.5L && odd))
+        --result;
     return static_cast<int>(result);
 }

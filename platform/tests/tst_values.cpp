@@ -26,6 +26,9 @@ private slots:
         QTest::newRow("2.4999") << 2.4999 << 2;
         QTest::newRow("2.5001") << 2.5001 << 3;
         QTest::newRow("-7.6") << -7.6 << -8;
+        QTest::newRow("half below the top") << 2147483646.5 << 2147483646;
+        QTest::newRow("just below the top") << 2147483646.75 << std::numeric_limits<int>::max();
+        QTest::newRow("half above the bottom") << -2147483647.5 << std::numeric_limits<int>::min();
         QTest::newRow("huge saturates") << 1e300 << std::numeric_limits<int>::max();
         QTest::newRow("tiny saturates") << -1e300 << std::numeric_limits<int>::min();
         QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << 0;
