@@ -11,6 +11,8 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 
 // Samples across the plot width at zoom 1.
@@ -63,6 +65,19 @@ void decode(const std::uint8_t* bytes, std::size_t count, int bytesPerSample, st
         for (std::size_t i = 0; i < count; ++i)
             out[i] = std::int16_t(std::uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
     }
+}
+
+// A long wave's samples take hundreds of megabytes, and touching that many
+// fresh 4 KiB pages one by one costs more than reading the file. Where the
+// system backs memory with 2 MiB pages on request, ask for them; the advice
+// is only a hint, so its failure changes nothing.
+void adviseHugePages(void* data, std::size_t bytes)
+{
+    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024; // bytes
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(HugePage - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -290,6 +305,7 @@ void TWaveGraph::readSamples(TByteFile& file, int bytesPerSample)
     std::vector<std::int32_t> loaded;
     try {
         loaded.reserve(count);
+        adviseHugePages(loaded.data(), count * sizeof(std::int32_t));
     } catch (const std::bad_alloc&) {
         throw TError(QStringLiteral("Out of memory"));
     }
