@@ -1,0 +1,330 @@
+// "Open Wave...", "Play", "Stop" and the playback tick, with the real file
+// dialog, the real waveform view and the real media player.
+#include "WindowFixture.h"
+
+#include "WaveGraph/WaveGraph.h"
+#include "app/OpenDialog.h"
+#include "app/StatusBar.h"
+#include "platform/MediaPlayer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+// A canonical 44-byte header and `seconds` of a 16-bit mono 1000 Hz sine.
+void WriteWave(const QString& path, double seconds, int channels = 1)
+{
+    constexpr int rate = 16000;
+    const auto samples = qint32(seconds * rate) * channels;
+    QByteArray data(44 + samples * 2, '\0');
+    auto put32 = [&](int offset, quint32 v) { qToLittleEndian(v, data.data() + offset); };
+    auto put16 = [&](int offset, quint16 v) { qToLittleEndian(v, data.data() + offset); };
+    data.replace(0, 4, "RIFF");
+    put32(4, quint32(data.size() - 8));
+    data.replace(8, 8, "WAVEfmt ");
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, quint16(channels));
+    put32(24, rate);
+    put32(28, quint32(rate * 2 * channels));
+    put16(32, quint16(2 * channels));
+    put16(34, 16);
+    data.replace(36, 4, "data");
+    put32(40, quint32(samples * 2));
+    for (qint32 n = 0; n < samples; ++n)
+        put16(44 + 2 * n, quint16(qint16(8000 * std::sin(2 * M_PI * 1000 * (n / channels) / rate))));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), data.size());
+}
+
+// Answers the next file dialog like a user: types `path` and confirms it, or
+// cancels it when `path` is empty. The dialog's settings are kept for checks.
+class TDialogAnswer : public QObject
+{
+public:
+    explicit TDialogAnswer(QString path)
+        : FPath(std::move(path))
+    {
+        connect(&FPoll, &QTimer::timeout, this, &TDialogAnswer::poll);
+        FPoll.start(10);
+    }
+    bool Answered = false;
+    QStringList NameFilters;
+    QString Directory;
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        FPoll.stop();
+        Answered = true;
+        NameFilters = dialog->nameFilters();
+        Directory = dialog->directory().absolutePath();
+        if (FPath.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(FPath);
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+
+    QString FPath;
+    QTimer FPoll;
+};
+
+const QList<bool> Enabled{true, true, true, true};
+const QList<bool> Disabled{false, false, false, false};
+
+class TWaveFixture : public TWindowFixture
+{
+public:
+    TWaveFixture()
+    {
+        Main->Timer2->stop(); // the status text stays as the commands leave it
+        Main->show();
+    }
+    TForm1& Form() { return *Main; }
+    // "Open Wave..." from the menu, answering the dialog with `path`.
+    bool Open(const QString& path)
+    {
+        TDialogAnswer answer(path);
+        Main->OpenWave1->trigger();
+        return answer.Answered;
+    }
+    QString Status() { return Main->StatusBar1->PanelText(); }
+    QStringList BoxTexts()
+    {
+        QStringList texts;
+        for (const TShownBox& box : Boxes)
+            texts << box.Text;
+        return texts;
+    }
+    // Enabled states of the "Play" and "Stop" buttons and menu items.
+    QList<bool> PlayStop()
+    {
+        return {Main->BitBtn3->isEnabled(), Main->BitBtn2->isEnabled(), Main->Play1->isEnabled(),
+                Main->Stop1->isEnabled()};
+    }
+};
+
+} // namespace
+
+class TestWaveCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void openShowsTheWaveAndItsName();
+    void cancelChangesNothing();
+    void openOfAMissingFileEndsAtTheReader();
+    void stopBeforePlayRaisesNoDeviceOpen();
+    void playScrollsTheWaveUntilTheEnd();
+    void stopKeepsTheLastOffset();
+    void playTwiceRestartsFromTheBeginning();
+    void openWhilePlayingClosesThePlayerAndTheTickReportsIt();
+    void playOfAFileThePlayerCannotOpen();
+    void stereoFileIsRefusedButTheCommandGoesOn();
+
+private:
+    QTemporaryDir FFolder;
+    QString FShort;  // 0.6 s
+    QString FLong;   // 10 s
+};
+
+void TestWaveCommands::initTestCase()
+{
+    QVERIFY(FFolder.isValid());
+    FShort = FFolder.filePath(QStringLiteral("short.wav"));
+    FLong = FFolder.filePath(QStringLiteral("long.wav"));
+    WriteWave(FShort, 0.6);
+    WriteWave(FLong, 10);
+}
+
+void TestWaveCommands::openShowsTheWaveAndItsName()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    form.StatusBar1->SetPanelText(QStringLiteral("Auto Detect of Noise Level = 5"));
+    TDialogAnswer answer(FLong);
+    form.OpenWave1->trigger();
+    QVERIFY(answer.Answered);
+    QCOMPARE(answer.NameFilters, QStringList({"WAVE Files [*.wav] (*.wav)"}));
+    QCOMPARE(QDir(answer.Directory).canonicalPath(), QDir(form.OpenDialog1->InitialDir).canonicalPath());
+
+    QCOMPARE(form.OpenDialog1->FileName, FLong);
+    QCOMPARE(form.WaveGraph1->SampleCount, 160000);
+    QCOMPARE(form.WaveGraph1->Picture().size(), form.WaveGraph1->size());
+    QCOMPARE(fixture.Status(), QStringLiteral("long.wav"));
+    QCOMPARE(fixture.PlayStop(), Enabled);
+    QVERIFY(!form.Timer1->isActive());
+    QVERIFY(fixture.Boxes.isEmpty());
+}
+
+void TestWaveCommands::cancelChangesNothing()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    QVERIFY(fixture.Open(FShort));
+    const QImage view = form.WaveGraph1->Picture().copy();
+    form.StatusBar1->SetPanelText(QStringLiteral("before"));
+    QVERIFY(fixture.Open(QString()));
+    QCOMPARE(form.OpenDialog1->FileName, FShort);
+    QCOMPARE(form.WaveGraph1->Picture(), view);
+    QCOMPARE(fixture.Status(), QStringLiteral("before"));
+    QCOMPARE(fixture.PlayStop(), Enabled);
+    QVERIFY(fixture.Boxes.isEmpty());
+
+    // A cancel before any choice leaves Play and Stop disabled.
+    TWaveFixture fresh;
+    QVERIFY(fresh.Open(QString()));
+    QCOMPARE(fresh.PlayStop(), Disabled);
+}
+
+void TestWaveCommands::openOfAMissingFileEndsAtTheReader()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    form.StatusBar1->SetPanelText(QStringLiteral("before"));
+    const QString missing = FFolder.filePath(QStringLiteral("missing.wav"));
+    QVERIFY(fixture.Open(missing));
+    QCOMPARE(fixture.BoxTexts(), QStringList({"File not found."}));
+    QCOMPARE(fixture.Boxes[0].Caption, QStringLiteral("Vorlena"));
+    QCOMPARE(fixture.Boxes[0].Icon, TMessageIcon::Stop);
+    QCOMPARE(fixture.Status(), QStringLiteral("before"));
+    QCOMPARE(fixture.PlayStop(), Disabled);
+    // The dialog keeps the new name: a later "Play" tries that file.
+    QCOMPARE(form.OpenDialog1->FileName, missing);
+}
+
+void TestWaveCommands::stopBeforePlayRaisesNoDeviceOpen()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    QVERIFY(fixture.Open(FShort));
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    form.Stop1->trigger();
+    QCOMPARE(fixture.BoxTexts(), QStringList({"No MCI device open.", "No MCI device open."}));
+    QCOMPARE(fixture.Boxes[1].Caption, QStringLiteral("Vorlena"));
+    QVERIFY(!form.Timer1->isActive());
+}
+
+void TestWaveCommands::playScrollsTheWaveUntilTheEnd()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    TWaveGraph& view = *form.WaveGraph1;
+    QVERIFY(fixture.Open(FShort));
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    QVERIFY(form.Timer1->isActive());
+    QCOMPARE(form.MediaPlayer1->Mode(), TMPModes::Playing);
+    QCOMPARE(form.MediaPlayer1->FileName(), FShort);
+
+    // Each tick maps the player's position onto the view.
+    QTRY_VERIFY(view.Przesuniecie() > 0);
+    const long double count = view.SampleCount;
+    QCOMPARE(view.Przesuniecie(),
+             double(static_cast<long double>(PlaybackPosition) / 10000 * (count - view.VisibleCount) / count));
+    QVERIFY(PlaybackPosition > 0 && PlaybackPosition <= 10000);
+
+    // The end of the file: the tick turns itself off; the view stays.
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Timer1->isActive(), 5000);
+    QVERIFY(view.Przesuniecie() > 0.5);
+    QVERIFY(fixture.Boxes.isEmpty());
+    // "Stop" after the end raises nothing: the player is still open.
+    form.Stop1->trigger();
+    QVERIFY(fixture.Boxes.isEmpty());
+}
+
+void TestWaveCommands::stopKeepsTheLastOffset()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    QVERIFY(fixture.Open(FLong));
+    form.Play1->trigger();
+    QTRY_VERIFY(form.WaveGraph1->Przesuniecie() > 0);
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    QTRY_VERIFY(!form.Timer1->isActive());
+    const double offset = form.WaveGraph1->Przesuniecie();
+    QTest::qWait(200);
+    QCOMPARE(form.WaveGraph1->Przesuniecie(), offset);
+    QVERIFY(offset < 0.5);
+    QCOMPARE(form.MediaPlayer1->Mode(), TMPModes::Stopped);
+    QVERIFY(fixture.Boxes.isEmpty());
+}
+
+void TestWaveCommands::playTwiceRestartsFromTheBeginning()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    QVERIFY(fixture.Open(FLong));
+    form.Play1->trigger();
+    QTRY_VERIFY(form.MediaPlayer1->Position() >= 600);
+    form.BitBtn3Click();
+    QVERIFY(form.MediaPlayer1->Position() < 300);
+    QVERIFY(form.Timer1->isActive());
+    QVERIFY(fixture.Boxes.isEmpty());
+}
+
+void TestWaveCommands::openWhilePlayingClosesThePlayerAndTheTickReportsIt()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    QVERIFY(fixture.Open(FLong));
+    form.Play1->trigger();
+    QVERIFY(fixture.Open(FShort));
+    QCOMPARE(form.MediaPlayer1->Mode(), TMPModes::NotReady);
+    QCOMPARE(fixture.Status(), QStringLiteral("short.wav"));
+    // Timer1 still runs; its next tick stops itself and the closed player.
+    QTRY_VERIFY(!form.Timer1->isActive());
+    QTest::qWait(120);
+    QCOMPARE(fixture.BoxTexts(), QStringList({"No MCI device open."}));
+}
+
+void TestWaveCommands::playOfAFileThePlayerCannotOpen()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    const QString garbage = FFolder.filePath(QStringLiteral("garbage.wav"));
+    {
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4000, 'x'));
+    }
+    QVERIFY(fixture.Open(garbage));
+    fixture.Boxes.clear(); // whatever the reader said about it
+    form.Play1->trigger();
+    QCOMPARE(fixture.Boxes.size(), 1);
+    QVERIFY(fixture.Boxes[0].Text.endsWith(QLatin1Char('.')));
+    QVERIFY(fixture.Boxes[0].Text != QStringLiteral("No MCI device open."));
+    QVERIFY(!form.Timer1->isActive());
+    QCOMPARE(form.MediaPlayer1->Mode(), TMPModes::NotReady);
+}
+
+void TestWaveCommands::stereoFileIsRefusedButTheCommandGoesOn()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    const QString stereo = FFolder.filePath(QStringLiteral("stereo.wav"));
+    WriteWave(stereo, 0.2, 2);
+    QVERIFY(fixture.Open(stereo));
+    QCOMPARE(fixture.BoxTexts(), QStringList({"Program odczytuje tylko pliki MONO."}));
+    QCOMPARE(fixture.Status(), QStringLiteral("stereo.wav"));
+    QCOMPARE(fixture.PlayStop(), Enabled);
+    QCOMPARE(form.WaveGraph1->Picture().size(), form.WaveGraph1->size());
+}
+
+VORLENA_WINDOW_TEST_MAIN(TestWaveCommands)
+#include "tst_wavecommands.moc"
