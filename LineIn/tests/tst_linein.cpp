@@ -115,7 +115,7 @@ void LineInTest::startQueuesBufferZeroOnly()
     QVERIFY(!Stopping);
     for (int i = 0; i < WaveBufferCount; ++i) {
         QVERIFY(WaveBuffers[size_t(i)]);
-        QCOMPARE(WaveHeaders[size_t(i)].Data, WaveBuffers[size_t(i)].get());
+        QCOMPARE(static_cast<void*>(WaveHeaders[size_t(i)].Data), static_cast<void*>(WaveBuffers[size_t(i)].get()));
         QCOMPARE(WaveHeaders[size_t(i)].BufferLength, quint32(4096));
         QCOMPARE(WaveHeaders[size_t(i)].User, quintptr(i));
         QCOMPARE(WaveHeaders[size_t(i)].Loops, quint32(0));
