@@ -116,7 +116,7 @@ void TMediaPlayer::Open()
 
     bool finished = false;
     QString firstError; // later errors of the same failure say less
-    QEventLoop loop;    // destroyed first: it is the context of the connections
+    QEventLoop loop;    // the connections' context: gone before the player and the captures
     const auto finish = [&finished, &loop] {
         finished = true;
         loop.quit();
@@ -133,7 +133,8 @@ void TMediaPlayer::Open()
                 finish();
             });
 
-    // Some failures are reported inside setSource; an empty name loads nothing.
+    // A failure may be reported inside setSource already; an empty name
+    // loads nothing and reports nothing.
     player->setSource(QUrl::fromLocalFile(path));
     if (!finished && player->mediaStatus() != QMediaPlayer::NoMedia) {
         const TLoopDeadline deadline(loop, OpenTimeoutMs);
