@@ -71,13 +71,15 @@ void decode(const std::uint8_t* bytes, std::size_t count, int bytesPerSample, st
 // fresh 4 KiB pages one by one costs more than reading the file. Where the
 // system backs memory with 2 MiB pages on request, ask for them; the advice
 // is only a hint, so its failure changes nothing.
-void adviseHugePages(void* data, std::size_t bytes)
+void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes)
 {
+#ifdef MADV_HUGEPAGE
     constexpr std::uintptr_t HugePage = 2 * 1024 * 1024; // bytes
     const auto start = (reinterpret_cast<std::uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(HugePage - 1);
     if (end > start)
         ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
 }
 
 } // namespace

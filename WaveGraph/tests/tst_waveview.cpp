@@ -209,6 +209,15 @@ private slots:
                     QCOMPARE(v.at(px, py), Black);
     }
 
+    void viewWithoutAreaDrawsNothing()
+    {
+        View v(QSize(0, 0));
+        v.setWave(constantWave(512, 1000), -32767, 32767);
+        QVERIFY(v.redraw().isNull());
+        v.view.resize(3, 2); // smaller than the margins
+        QCOMPARE(v.redraw().size(), QSize(3, 2));
+    }
+
     void timeLabels_data()
     {
         QTest::addColumn<int>("firstSample");
