@@ -79,28 +79,36 @@ long double Windowed(std::uint8_t kind, long double x, quint32 i, quint32 n)
 
 // Both inputs real: tr = 1 * x - 0 * (+0) is x, and ti = 1 * (+0) + 0 * x is
 // +0 for finite x, so the results are real again.
-inline void RealUnitButterfly(TComplex& upper, TComplex& lower)
+inline void RealUnitButterfly(double ur, double lr, TComplex& upper, TComplex& lower)
 {
-    const long double ur = upper.Re;
-    const double lr = lower.Re;
-    lower = {static_cast<double>(ur - lr), 0.0};
-    upper = {static_cast<double>(ur + lr), 0.0};
+    lower = {static_cast<double>(static_cast<long double>(ur) - lr), 0.0};
+    upper = {static_cast<double>(static_cast<long double>(ur) + lr), 0.0};
 }
 
 // Both inputs real, twiddle w near the quarter turn (wi in (0.5, 1.5]):
 // wi * (+0) is +0, so tr = wr * x exactly; ti = wr * (+0) + wi * x is wi * x,
 // or a zero when x is. The imaginary results +0 - ti and +0 + ti are then
-// -round(ti) and round(ti), with +0 for a zero ti; wi * x cannot underflow
-// to zero in double for a nonzero double x, so adding +0 after rounding
+// -round(ti) and round(ti), with +0 for a zero ti; as |wi| > 0.5, wi * x
+// cannot round to zero for a nonzero double x, so adding +0 after rounding
 // tells the zero cases apart exactly.
-inline void RealQuarterButterfly(TComplex& upper, TComplex& lower, long double wr, long double wi)
+inline void RealQuarterButterfly(double ur, double lr, long double wr, long double wi, TComplex& upper,
+                                 TComplex& lower)
 {
-    const double ur = upper.Re;
-    const double lr = lower.Re;
     const long double tr = wr * lr;
     const auto ti = static_cast<double>(wi * lr);
     lower = {static_cast<double>(ur - tr), -ti + 0.0};
     upper = {static_cast<double>(ur + tr), ti + 0.0};
+}
+
+TFastFourier::TSplit Split(long double value)
+{
+    const auto high = static_cast<double>(value);
+    return {high, static_cast<double>(value - high)};
+}
+
+long double Joined(TFastFourier::TSplit value)
+{
+    return static_cast<long double>(value.High) + value.Low;
 }
 
 constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
@@ -121,6 +129,7 @@ void TFastFourier::SetNumSamples(quint32 value)
     if (value < 2 || !std::has_single_bit(value)) {
         FEvenSources.clear();
         FTwiddles.clear();
+        FSplitTwiddles.clear();
         return;
     }
     const quint32 bits = Log2(value);
@@ -128,6 +137,7 @@ void TFastFourier::SetNumSamples(quint32 value)
     for (quint32 m = 0; m < value / 2; ++m)
         FEvenSources[m] = BitReverse(2 * m, bits);
     FTwiddles.resize(value - 1);
+    FSplitTwiddles.resize(value - 1);
     BuildTwiddles(FullTurn);
     FRealBlockLimit = std::ldexp(1.0, 1022 - 2 * static_cast<int>(bits));
 }
@@ -167,13 +177,15 @@ void TFastFourier::Transform(long double Angle)
     const bool sameAngle = Angle == FTwiddleAngle && std::signbit(Angle) == std::signbit(FTwiddleAngle);
     if (!FTwiddlesValid || !sameAngle)
         BuildTwiddles(Angle);
-    const bool padded = FRealBlockShortcuts && IsPaddedRealBlock();
-    if (padded)
-        ReorderPaddedRealBlock();
-    else
+    if (FRealBlockShortcuts && IsPaddedRealBlock()) {
+        ReorderPaddedRealFirstStages();
+        for (quint32 half = 4; half < FNumSamples; half *= 2)
+            RunStage(half, true);
+    } else {
         ReorderWithFirstStage();
-    for (quint32 half = 2; half < FNumSamples; half *= 2)
-        RunStage(half, padded);
+        for (quint32 half = 2; half < FNumSamples; half *= 2)
+            RunStage(half, false);
+    }
 }
 
 quint32 TFastFourier::Log2(quint32 Value)
@@ -214,6 +226,7 @@ void TFastFourier::BuildTwiddles(long double angle)
     // restarts at 1 + 0i for each one. Running it once per stage here gives
     // the very values that each group's run would give.
     bool bounded = true;
+    bool split = true;
     for (quint32 half = 1, span = 2; span <= FNumSamples; half = span, span *= 2) {
         const long double theta = angle / span;
         const long double s = std::sin(theta * 0.5L);
@@ -223,6 +236,8 @@ void TFastFourier::BuildTwiddles(long double angle)
         long double wi = 0;
         for (quint32 t = 0; t < half; ++t) {
             FTwiddles[half - 1 + t] = {wr, wi};
+            FSplitTwiddles[half - 1 + t] = {Split(wr), Split(wi)};
+            split = split && Joined(FSplitTwiddles[half - 1 + t].Re) == wr && Joined(FSplitTwiddles[half - 1 + t].Im) == wi;
             bounded = bounded && std::abs(wr) <= MaxTwiddlePart && std::abs(wi) <= MaxTwiddlePart;
             const long double oldWr = wr;
             wr = wr - (alpha * wr + beta * wi);
@@ -231,7 +246,8 @@ void TFastFourier::BuildTwiddles(long double angle)
     }
     FTwiddleAngle = angle;
     FTwiddlesValid = true;
-    FRealBlockShortcuts = bounded;
+    FTwiddlesSplit = split;
+    FRealBlockShortcuts = FNumSamples >= 4 && bounded;
     for (quint32 half = 2; half < FNumSamples && FRealBlockShortcuts; half *= 2) {
         const long double quarterIm = FTwiddles[half - 1 + half / 2].Im;
         FRealBlockShortcuts = quarterIm > 0.5L && quarterIm <= 1.5L;
@@ -244,18 +260,26 @@ bool TFastFourier::IsPaddedRealBlock() const
     // +0 (a negative zero behaves differently in the sums), and with the sign
     // bit cleared a double's pattern orders like its magnitude, infinity and
     // NaN above every finite value, so limit - pattern borrows into bit 63
-    // exactly when the magnitude is above the limit.
-    const std::uint64_t limit = std::bit_cast<std::uint64_t>(FRealBlockLimit);
-    const quint32 halfN = FNumSamples / 2;
-    std::uint64_t nonzero = 0;
-    std::uint64_t excess = 0;
-    for (quint32 i = 0; i < halfN; ++i) {
-        nonzero |= std::bit_cast<std::uint64_t>(Input[i].Im);
-        excess |= limit - (std::bit_cast<std::uint64_t>(Input[i].Re) & ~SignBit);
+    // exactly when the magnitude is above the limit. Each element is one
+    // vector of its two parts' patterns; two elements per step keep two
+    // independent chains of ORs.
+    using TBits = std::uint64_t __attribute__((vector_size(16)));
+    static_assert(sizeof(TComplex) == sizeof(TBits));
+    const TBits magnitude = {~SignBit, ~std::uint64_t{0}};
+    const TBits limit = {std::bit_cast<std::uint64_t>(FRealBlockLimit), 0};
+    const TComplex* const input = Input.data();
+    const quint32 halfN = FNumSamples / 2; // even: the real-block path needs N >= 4
+    TBits lower[2] = {}; // excess of the real part, nonzero imaginary part
+    TBits upper[2] = {}; // nonzero part
+    for (quint32 i = 0; i < halfN; i += 2) {
+        lower[0] |= limit - (std::bit_cast<TBits>(input[i]) & magnitude);
+        lower[1] |= limit - (std::bit_cast<TBits>(input[i + 1]) & magnitude);
+        upper[0] |= std::bit_cast<TBits>(input[halfN + i]);
+        upper[1] |= std::bit_cast<TBits>(input[halfN + i + 1]);
     }
-    for (quint32 i = halfN; i < FNumSamples; ++i)
-        nonzero |= std::bit_cast<std::uint64_t>(Input[i].Re) | std::bit_cast<std::uint64_t>(Input[i].Im);
-    return nonzero == 0 && (excess & SignBit) == 0;
+    const TBits found = lower[0] | lower[1];
+    const TBits nonzero = upper[0] | upper[1];
+    return (found[0] & SignBit) == 0 && found[1] == 0 && nonzero[0] == 0 && nonzero[1] == 0;
 }
 
 void TFastFourier::ReorderWithFirstStage()
@@ -270,15 +294,21 @@ void TFastFourier::ReorderWithFirstStage()
     }
 }
 
-void TFastFourier::ReorderPaddedRealBlock()
+void TFastFourier::ReorderPaddedRealFirstStages()
 {
-    // Each pair of the first stage meets x + 0i from the lower half with
+    // Every pair of the first stage meets x + 0i from the lower half with
     // +0 + 0i from the upper half: tr = ti = +0, so the pair becomes
     // (x + 0, +0) and (x - 0, +0). x - 0 is x, while x + 0 turns -0 into +0.
-    for (quint32 m = 0; m < FNumSamples / 2; ++m) {
-        const double x = Input[FEvenSources[m]].Re;
-        Output[2 * m] = {x + 0.0, 0.0};
-        Output[2 * m + 1] = {x, 0.0};
+    // The second stage then combines the pairs of a and b: its first
+    // butterfly gets a + 0 and b + 0, its second a and b.
+    const long double wr = FTwiddles[2].Re;
+    const long double wi = FTwiddles[2].Im;
+    for (quint32 q = 0; q < FNumSamples / 4; ++q) {
+        const double a = Input[FEvenSources[2 * q]].Re;
+        const double b = Input[FEvenSources[2 * q + 1]].Re;
+        TComplex* const group = &Output[4 * q];
+        RealUnitButterfly(a + 0.0, b + 0.0, group[0], group[2]);
+        RealQuarterButterfly(a, b, wr, wi, group[1], group[3]);
     }
 }
 
@@ -291,8 +321,9 @@ void TFastFourier::RunStage(quint32 half, bool realEnds)
     if (realEnds) {
         const TTwiddle& q = FTwiddles[half - 1 + quarter];
         for (TComplex* upper = out; upper < end; upper += span) {
-            RealUnitButterfly(upper[0], upper[half]);
-            RealQuarterButterfly(upper[quarter], upper[half + quarter], q.Re, q.Im);
+            RealUnitButterfly(upper[0].Re, upper[half].Re, upper[0], upper[half]);
+            RealQuarterButterfly(upper[quarter].Re, upper[half + quarter].Re, q.Re, q.Im, upper[quarter],
+                                 upper[half + quarter]);
         }
     } else {
         for (TComplex* upper = out; upper < end; upper += span)
@@ -301,8 +332,9 @@ void TFastFourier::RunStage(quint32 half, bool realEnds)
     for (quint32 t = 1; t < half; ++t) {
         if (realEnds && t == quarter)
             continue;
-        const long double wr = FTwiddles[half - 1 + t].Re;
-        const long double wi = FTwiddles[half - 1 + t].Im;
+        const TSplitTwiddle& w = FSplitTwiddles[half - 1 + t];
+        const long double wr = FTwiddlesSplit ? Joined(w.Re) : FTwiddles[half - 1 + t].Re;
+        const long double wi = FTwiddlesSplit ? Joined(w.Im) : FTwiddles[half - 1 + t].Im;
         for (TComplex* upper = out + t; upper < end; upper += span)
             Butterfly(upper[0], upper[half], wr, wi);
     }

@@ -71,13 +71,17 @@ private:
         long double Re;
         long double Im;
     };
+public:
+    struct TSplit { double High; double Low; };
+private:
+    struct TSplitTwiddle { TSplit Re; TSplit Im; };
 
     void RequireSizedArrays() const;
     void RequireTransformableLength() const;
     void BuildTwiddles(long double angle);
     bool IsPaddedRealBlock() const;
     void ReorderWithFirstStage();
-    void ReorderPaddedRealBlock();
+    void ReorderPaddedRealFirstStages();
     void RunStage(quint32 half, bool realEnds);
 
     quint32 FNumSamples = 0;
@@ -88,6 +92,8 @@ private:
     // Per stage of half-span h the h twiddles of one group, from index h - 1
     // on, made by the same recurrence as a group's butterflies would run it.
     std::vector<TTwiddle> FTwiddles;
+    std::vector<TSplitTwiddle> FSplitTwiddles;
+    bool FTwiddlesSplit = false;
     long double FTwiddleAngle = 0.0L;
     bool FTwiddlesValid = false;
     // The shortcuts for a real block padded with zeros (the program's use)
