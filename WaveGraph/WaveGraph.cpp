@@ -208,18 +208,21 @@ void TWaveGraph::drawWave(const TPlotArea& a)
     if (first >= end)
         return;
 
-    const long double columnStep = a.PW() / static_cast<long double>(VisibleCount);
-    const long double rowScale = a.PH() / static_cast<long double>(std::int64_t(MaxY) - MinY);
+    // Divided first, as the rule states: the order decides how exact halves
+    // round.
+    const long double visible = VisibleCount;
+    const long double range = std::int64_t(MaxY) - MinY;
+    const auto column = [&](std::int64_t i) { return a.L + Nearest(i / visible * a.PW()); };
     const auto row = [&](std::int32_t value) {
-        return a.Bottom() - Nearest((std::int64_t(value) - MinY) * rowScale);
+        return a.Bottom() - Nearest((std::int64_t(value) - MinY) / range * a.PH());
     };
     const std::int32_t* shown = Samples.data() + FirstSample;
 
     TCanvas& canvas = Canvas();
     canvas.SetPenColor(WaveColor);
-    canvas.MoveTo(a.L + Nearest(first * columnStep), row(shown[first]));
+    canvas.MoveTo(column(first), row(shown[first]));
     for (std::int64_t i = first; i < end; ++i)
-        canvas.LineTo(a.L + Nearest(i * columnStep), row(shown[i]));
+        canvas.LineTo(column(i), row(shown[i]));
 }
 
 void TWaveGraph::readHeader(TByteFile& file)

@@ -16,7 +16,7 @@
 namespace {
 
 // Far outside any picture, yet adding a margin to it cannot overflow an int.
-constexpr long double PixelLimit = 1e8L; // pixels
+constexpr double PixelLimit = 1e8; // pixels
 
 // An empty range is widened by this much on each side.
 constexpr double EmptyRangeWidening = 0.001;
@@ -135,7 +135,7 @@ QPoint pixelOf(const QMouseEvent& event)
 
 int ScaleToPixels(double value, double min, double max, int span)
 {
-    const long double offset = (static_cast<long double>(value) - min) / (static_cast<long double>(max) - min) * span;
+    const double offset = (value - min) / (max - min) * span;
     return Nearest(std::clamp(offset, -PixelLimit, PixelLimit));
 }
 

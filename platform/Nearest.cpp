@@ -18,7 +18,7 @@ int Nearest(long double value)
     // Inside the int range the conversion truncates toward zero exactly and
     // leaves an exact fraction in (-1, 1); no floor or fmod call is needed,
     // which matters as drawing rounds thousands of coordinates per picture.
-    const long long whole = static_cast<long long>(value);
+    const long long whole = static_cast<long long>(static_cast<double>(value));
     const long double fraction = value - static_cast<long double>(whole);
     const bool odd = (whole & 1) != 0;
     long long result = whole;

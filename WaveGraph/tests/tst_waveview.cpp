@@ -274,6 +274,21 @@ private slots:
             QCOMPARE(row, v.bottom());
     }
 
+    // The quotient is formed before the product: with a plot 77 pixels high
+    // the value -9362 lies exactly 27.5 rows up, but 23405 / 65534 * 77 in
+    // extended precision comes out just below the half, so it is drawn 27
+    // rows up (multiplying first would give 28).
+    void sampleRowDividesFirst()
+    {
+        const int plotHeight = 77;
+        View v(QSize(780, plotHeight + 8 + textSize(QStringLiteral("0")).height() + 5));
+        v.setWave(constantWave(512, -9362), -32767, 32767);
+        v.redraw();
+        QCOMPARE(v.PH(), plotHeight);
+        QCOMPARE(v.at(v.x(100), v.bottom() - 27), Lime);
+        QCOMPARE(v.at(v.x(100), v.bottom() - 28), Black);
+    }
+
     // The zero line is dotted (one pixel on, two off) at the row of value 0.
     void zeroLine_data()
     {
