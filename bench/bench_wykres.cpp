@@ -1,0 +1,77 @@
+#include "Wykres/Wykres.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cmath>
+
+namespace {
+
+constexpr int ChartWidth = 693, ChartHeight = 126; // pixels, as in the main window
+constexpr int Bins = 512;                          // the "8000 Hz" mode
+constexpr double HertzPerBin = 15.625;
+
+// The chart as the main window sets it up, with a voiced-like spectrum
+// (harmonics of 150 Hz over a falling floor) live and a shifted copy as the
+// template, so that both polylines cross many rows.
+void SetUp(TWykres& chart)
+{
+    chart.resize(ChartWidth, ChartHeight);
+    chart.SetIntegerX(true);
+    chart.SetNumPoints(Bins);
+    chart.AxeYVisible = false;
+    chart.Wykr1Color = QColor(255, 255, 0);
+    chart.Wykr2Color = QColor(192, 192, 192);
+    chart.StepX = HertzPerBin;
+    chart.UnitX = QStringLiteral("[Hz]");
+    chart.FixedMaxY = 10000.0;
+    for (int i = 1; i < Bins; ++i) {
+        const double hertz = i * HertzPerBin;
+        const double harmonic = std::exp(-std::pow(std::remainder(hertz, 150.0) / 20.0, 2));
+        chart.Wykr1Y[i] = 20000.0 * harmonic * std::exp(-hertz / 2000.0) + 300.0 * ((i * 7919) % 13);
+        chart.Wykr2Y[i] = 0.8 * chart.Wykr1Y[(i + 3) % Bins];
+    }
+}
+
+// The reference: the picture filled black, as every redraw begins.
+void BM_Fill693x126(benchmark::State& state)
+{
+    TWykres chart;
+    SetUp(chart);
+    chart.Redraw();
+    for (auto _ : state) {
+        chart.Clear();
+        benchmark::DoNotOptimize(chart.Picture().constBits());
+    }
+}
+
+// One redraw: fill, ranges, 11 ticks with labels, frame, unit, two 512-point
+// polylines, finished into the picture (text drawing flushed).
+void BM_Redraw693x126(benchmark::State& state)
+{
+    TWykres chart;
+    SetUp(chart);
+    for (auto _ : state) {
+        chart.Redraw();
+        benchmark::DoNotOptimize(chart.Picture().constBits());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Fill693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Redraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+// The chart is a widget: it needs an application, on the offscreen platform
+// unless another one is asked for.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    QApplication application(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
