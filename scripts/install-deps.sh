@@ -9,7 +9,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core
   pulseaudio pulseaudio-utils pavucontrol
-  xvfb xauth imagemagick sox
+  xvfb xauth xdotool imagemagick sox
   libbenchmark-dev
   desktop-file-utils appstream
   clang libclang-rt-14-dev clang-tidy

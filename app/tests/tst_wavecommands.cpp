@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -63,20 +64,28 @@ public:
     QString Directory;
 
 private:
+    // Repeats the answer on every tick while the dialog stays open: the
+    // dialog lists its folder on a thread of its own, and an answer given
+    // while that is under way can be lost.
     void poll()
     {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
-        FPoll.stop();
+        if (!Answered) { // the settings as the dialog first showed them
+            NameFilters = dialog->nameFilters();
+            Directory = dialog->directory().absolutePath();
+        }
         Answered = true;
-        NameFilters = dialog->nameFilters();
-        Directory = dialog->directory().absolutePath();
         if (FPath.isEmpty()) {
             dialog->reject();
             return;
         }
-        dialog->selectFile(FPath);
+        // Typed as a full path, the name does not depend on the folder shown.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(FPath);
+        else
+            dialog->selectFile(FPath);
         QMetaObject::invokeMethod(dialog, "accept");
     }
 
