@@ -65,6 +65,14 @@ public:
         return FProcess.waitForFinished(AnswerTimeoutMs) && FProcess.exitStatus() == QProcess::NormalExit
             && FProcess.exitCode() == 0;
     }
+    // How the probe ended, for a failed Quit.
+    QByteArray Ending()
+    {
+        if (FProcess.state() != QProcess::NotRunning)
+            return "still running; stderr: " + Errors();
+        return (FProcess.exitStatus() == QProcess::NormalExit ? "exit code " : "crashed, signal ")
+            + QByteArray::number(FProcess.exitCode()) + "; stderr: " + Errors();
+    }
 
     QByteArray Errors() { return FProcess.readAllStandardError(); }
 
@@ -164,7 +172,7 @@ void LineInRealPathTest::publishesExactlyTheFedSamples()
     QCOMPARE(status.at(4), QByteArray("0"));
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
     QCOMPARE(probe.Status().at(1), QByteArray("closed"));
-    QVERIFY(probe.Quit());
+    QVERIFY2(probe.Quit(), probe.Ending().constData());
     QVERIFY(!microphone.Failed());
 }
 
@@ -179,7 +187,7 @@ void LineInRealPathTest::withoutSoundServerStaysSilent()
     QCOMPARE(probe.Samples(), Silence());
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
     QCOMPARE(probe.Ask("start"), QByteArray("started"));
-    QVERIFY(probe.Quit());
+    QVERIFY2(probe.Quit(), probe.Ending().constData());
 }
 
 void LineInRealPathTest::serverDyingDuringCapture_data()
@@ -211,7 +219,7 @@ void LineInRealPathTest::serverDyingDuringCapture()
     QCOMPARE(probe.Samples(), last);
 
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
-    QVERIFY(probe.Quit());
+    QVERIFY2(probe.Quit(), probe.Ending().constData());
 }
 
 QTEST_GUILESS_MAIN(LineInRealPathTest)
