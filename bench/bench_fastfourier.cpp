@@ -79,7 +79,7 @@ BENCHMARK(BM_ExecuteComplexInput);
 
 // The numeric part of one analysis tick: load the block, transform, and the
 // weighted amplitudes of bins 1 .. SpectrumPoints - 1.
-void BM_AnalysisTick(benchmark::State& state)
+void BM_TickArithmetic(benchmark::State& state)
 {
     const auto block = CapturedBlock();
     const TSpectrumWeights weights(SpectrumPoints);
@@ -96,7 +96,7 @@ void BM_AnalysisTick(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_AnalysisTick);
+BENCHMARK(BM_TickArithmetic);
 
 } // namespace
 
