@@ -23,5 +23,6 @@
 
 #include "testsupport/TestPipeWriter.h"
 #include "testsupport/TestProcess.h"
+#include "testsupport/TestProcessUsage.h"
 #include "testsupport/TestPulseAudio.h"
 #include "testsupport/TestXvfb.h"
