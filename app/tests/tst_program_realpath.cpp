@@ -180,6 +180,8 @@ public:
     }
     ~TProgram() { StopProcess(FProcess, SIGKILL, 1000); }
     QProcess& Process() { return FProcess; }
+    // The working folder, where the file dialog opens.
+    QString FilePath(const QString& name) const { return FFolder.filePath(name); }
 
 private:
     QTemporaryDir FFolder;
@@ -288,9 +290,6 @@ void TestProgramRealPath::withoutASoundServerItDrawsAndEndsOnSigterm()
 
 void TestProgramRealPath::playedFileScrollsAndComesBackThroughTheInput()
 {
-    QTemporaryDir files;
-    const QString tone = files.filePath(QStringLiteral("rising-1000Hz.wav"));
-    WriteRisingTone(tone, 6);
     TestXvfb x;
     QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
     TestPulseAudio audio(TestPulseAudio::Configuration::Loopback);
@@ -300,18 +299,22 @@ void TestProgramRealPath::playedFileScrollsAndComesBackThroughTheInput()
     audio.AddTo(environment);
     TProgram program(environment);
     QVERIFY(program.Process().waitForStarted());
+    const QString toneName = QStringLiteral("rising-1000Hz.wav");
+    WriteRisingTone(program.FilePath(toneName), 6);
     QVERIFY(audio.WaitForRecordingStreams(1, 5000));
     QThread::msleep(1500); // the calibration, in the silence of the null sink
 
     // "Open Wave..." by the keyboard: the first item of the File menu, then
-    // the path typed into the dialog.
+    // the file's name typed into the dialog, which opens in the program's
+    // working folder. The dialog gets a moment to take the keyboard focus.
     QImage shot = x.Screenshot();
     const QPoint exit = Centre(PixelsOf(shot, Red, QRect(WindowLeft + 700, 0, 100, shot.height())));
     QVERIFY(!exit.isNull());
     QVERIFY(Click(x, QPoint(WindowLeft + 2, exit.y()))); // the window takes the focus
     QVERIFY(XdoTool(x, {QStringLiteral("key"), QStringLiteral("alt+f"), QStringLiteral("Return")}));
     QTRY_VERIFY_WITH_TIMEOUT(XdoTool(x, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Open")}), 5000);
-    QVERIFY(XdoTool(x, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), tone}));
+    QThread::msleep(500);
+    QVERIFY(XdoTool(x, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), toneName}));
     QVERIFY(XdoTool(x, {QStringLiteral("key"), QStringLiteral("Return")}));
 
     std::optional<std::pair<TPlot, TPlot>> plots;
