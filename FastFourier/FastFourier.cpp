@@ -285,7 +285,7 @@ bool TFastFourier::IsPaddedRealBlock() const
 void TFastFourier::ReorderWithFirstStage()
 {
     const quint32 halfN = FNumSamples / 2;
-    for (quint32 m = 0; m < halfN; ++m) {
+    for (std::size_t m = 0; m < halfN; ++m) {
         TComplex& upper = Output[2 * m];
         TComplex& lower = Output[2 * m + 1];
         upper = Input[FEvenSources[m]];
@@ -303,7 +303,7 @@ void TFastFourier::ReorderPaddedRealFirstStages()
     // butterfly gets a + 0 and b + 0, its second a and b.
     const long double wr = FTwiddles[2].Re;
     const long double wi = FTwiddles[2].Im;
-    for (quint32 q = 0; q < FNumSamples / 4; ++q) {
+    for (std::size_t q = 0; q < FNumSamples / 4; ++q) {
         const double a = Input[FEvenSources[2 * q]].Re;
         const double b = Input[FEvenSources[2 * q + 1]].Re;
         TComplex* const group = &Output[4 * q];

@@ -53,7 +53,8 @@ void WaveInCallback(TWaveInHandle, quintptr message, quintptr, quintptr param1, 
         return;
     if (message != WimData)
         return;
-    const auto* returned = reinterpret_cast<const TWaveHeader*>(param1);
+    // The wave-input callback carries the returned header as an integer.
+    const auto* returned = reinterpret_cast<const TWaveHeader*>(param1); // NOLINT(performance-no-int-to-ptr)
     if (returned == nullptr)
         return;
     const qint16 index = qint16(returned->User);

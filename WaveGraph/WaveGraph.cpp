@@ -25,7 +25,7 @@ constexpr std::int64_t DataOffset = TRiffHeader::Size; // bytes
 // The RIFF size counts the 36 header bytes between offset 8 and the data.
 constexpr std::int64_t RiffSizeOverhead = 36; // bytes
 // Samples are fetched in blocks of this many bytes.
-constexpr std::size_t ReadBlock = 64 * 1024;
+constexpr std::size_t ReadBlock = std::size_t{64} * 1024;
 
 // Stored value ranges. The 8-bit offset is 127, not 128: the values span
 // -127 to +128, so silence (byte 128) is stored as +1.
@@ -74,11 +74,12 @@ void decode(const std::uint8_t* bytes, std::size_t count, int bytesPerSample, st
 void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t HugePage = 2 * 1024 * 1024; // bytes
+    constexpr std::uintptr_t HugePage = std::uintptr_t{2} * 1024 * 1024; // bytes
     const auto start = (reinterpret_cast<std::uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(HugePage - 1);
     if (end > start)
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        // The page boundaries are found by integer arithmetic on the address.
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // NOLINT(performance-no-int-to-ptr)
 #endif
 }
 

@@ -29,7 +29,7 @@ std::optional<TestProcessUsage> ReadProcessUsage(qint64 pid)
         return std::nullopt;
     const double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
     TestProcessUsage usage;
-    usage.CpuSeconds = (fields[11].toLongLong() + fields[12].toLongLong()) / ticksPerSecond;
+    usage.CpuSeconds = double(fields[11].toLongLong() + fields[12].toLongLong()) / ticksPerSecond;
     for (const QByteArray& line : status.split('\n'))
         if (line.startsWith("VmRSS:"))
             usage.ResidentKiB = line.mid(6).trimmed().split(' ').constFirst().toLongLong();
