@@ -143,10 +143,10 @@ void LineInRealPathTest::publishesExactlyTheFedSamples()
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
     TProbe probe;
     QVERIFY(probe.Start(audio.Environment()));
-    QCOMPARE(probe.Ask("start"), QByteArray("started"));
+    QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
     QVERIFY2(audio.WaitForRecordingStreams(1, AnswerTimeoutMs), probe.Errors().constData());
     // Nothing fed yet, so nothing recorded.
-    QCOMPARE(probe.Samples(), Silence());
+    QVERIFY2(probe.Samples() == Silence(), probe.Errors().constData());
 
     // Fed from now on: sample 0 is the first the capture receives.
     TestPipeWriter microphone(audio.FifoPath(), signal);
@@ -181,12 +181,12 @@ void LineInRealPathTest::withoutSoundServerStaysSilent()
     TestNoSoundServer none;
     TProbe probe;
     QVERIFY(probe.Start(none.Environment()));
-    QCOMPARE(probe.Ask("start"), QByteArray("started"));
+    QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
     QCOMPARE(probe.Status().at(1), QByteArray("closed"));
     QTest::qWait(300);
     QCOMPARE(probe.Samples(), Silence());
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
-    QCOMPARE(probe.Ask("start"), QByteArray("started"));
+    QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
     QVERIFY2(probe.Quit(), probe.Ending().constData());
 }
 
@@ -204,7 +204,7 @@ void LineInRealPathTest::serverDyingDuringCapture()
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
     TProbe probe;
     QVERIFY(probe.Start(audio.Environment()));
-    QCOMPARE(probe.Ask("start"), QByteArray("started"));
+    QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
     QVERIFY(audio.WaitForRecordingStreams(1, AnswerTimeoutMs));
     TestPipeWriter microphone(audio.FifoPath(), TestPipeWriter::Ramp());
     QVERIFY(microphone.Start());
