@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -61,14 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A file error leaves the view as far as the load got; draw that too.
     }
 
+    // Each input is drawn from its start at zoom 1 and then at three more
+    // pairs of zoom and scroll offset, chosen from its bytes: a crash
+    // reproduces from the input alone, and the corpus as a whole meets
+    // every pair without paying for all of them on every input.
     static const double zooms[] = {1.0, 2.0, 0.5, 3.0, 1e-9, 0.0, -1.0};
     static const double offsets[] = {0.0, 0.25, 0.9999, 1.0, -0.5, 2.0};
-    for (double zoom : zooms) {
-        view.SetZoom(zoom);
-        for (double offset : offsets) {
-            view.SetPrzesuniecie(offset);
-            view.Redraw();
-        }
+    constexpr std::size_t pairs = std::size(zooms) * std::size(offsets);
+    std::size_t pick = size;
+    for (std::size_t i = 0; i < size; ++i)
+        pick = pick * 31 + data[i];
+    view.Redraw();
+    for (int round = 0; round < 3; ++round, pick /= pairs) {
+        view.SetZoom(zooms[pick % pairs / std::size(offsets)]);
+        view.SetPrzesuniecie(offsets[pick % std::size(offsets)]);
+        view.Redraw();
     }
     view.SetZoom(1.0);
     view.SetPrzesuniecie(0.0);
