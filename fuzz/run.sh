@@ -11,6 +11,6 @@ corpus=build-fuzz/corpus
 seeds=build-fuzz/seeds
 mkdir -p "$out" "$corpus"
 build-fuzz/fuzz/fuzz_make_seeds "$seeds"
-LSAN_OPTIONS=suppressions=sanitizers/lsan.supp \
+LSAN_OPTIONS=suppressions=sanitizers/lsan-fuzz.supp \
   build-fuzz/fuzz/fuzz_wavegraph -max_total_time="$seconds" -max_len=4096 -timeout=10 \
   -artifact_prefix="$out/" -print_final_stats=1 "$corpus" "$seeds"
