@@ -1,0 +1,415 @@
+#include "app/tests/ProgramDriver.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <numbers>
+#include <unistd.h>
+
+namespace {
+
+constexpr QRgb Red = qRgb(255, 0, 0);
+constexpr QRgb Lime = qRgb(0, 255, 0);
+constexpr int PollMs = 50;              // ms between checks while waiting
+constexpr int DialogTimeoutMs = 10000;  // ms for a dialog to show or go
+constexpr int TypeDelayMs = 5;          // ms between typed characters
+constexpr int SettleMs = 300;           // ms for a command's window to show
+
+QByteArray WaveHeader(quint16 channels, quint32 claimedDataBytes)
+{
+    QByteArray header(44, '\0');
+    auto put32 = [&](int offset, quint32 v) { qToLittleEndian(v, header.data() + offset); };
+    auto put16 = [&](int offset, quint16 v) { qToLittleEndian(v, header.data() + offset); };
+    header.replace(0, 4, "RIFF");
+    put32(4, claimedDataBytes + 36);
+    header.replace(8, 8, "WAVEfmt ");
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, channels);
+    put32(24, 16000);
+    put32(28, 16000u * 2 * channels);
+    put16(32, quint16(2 * channels));
+    put16(34, 16);
+    header.replace(36, 4, "data");
+    put32(40, claimedDataBytes);
+    return header;
+}
+
+QByteArray ToneSamples(qint32 frames, int channels, double amplitude)
+{
+    QByteArray data(frames * 2 * channels, '\0');
+    for (qint32 n = 0; n < frames; ++n) {
+        const auto value = qint16(std::lround(amplitude * std::sin(2 * std::numbers::pi * 1000 * n / 16000)));
+        for (int c = 0; c < channels; ++c)
+            qToLittleEndian(quint16(value), data.data() + 2 * (n * channels + c));
+    }
+    return data;
+}
+
+bool WriteAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+TProgram::TProgram(const QString& path, const QProcessEnvironment& environment)
+{
+    FProcess.setProcessEnvironment(environment);
+    FProcess.setWorkingDirectory(FFolder.path());
+    FProcess.setStandardInputFile(QProcess::nullDevice());
+    FProcess.setStandardOutputFile(QProcess::nullDevice());
+    FProcess.start(path, {});
+}
+
+TProgram::~TProgram()
+{
+    StopProcess(FProcess, SIGKILL, 1000);
+    collect();
+}
+
+void TProgram::collect()
+{
+    const QByteArray fresh = FProcess.readAllStandardError();
+    if (fresh.isEmpty())
+        return;
+    FErrorOutput += fresh;
+    std::fwrite(fresh.constData(), 1, std::size_t(fresh.size()), stderr);
+    std::fflush(stderr);
+}
+
+QByteArray TProgram::ErrorOutput()
+{
+    collect();
+    return FErrorOutput;
+}
+
+bool TProgram::WaitForFinished(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (FProcess.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired())
+            break;
+        FProcess.waitForReadyRead(PollMs);
+        collect();
+    }
+    FProcess.waitForFinished(0);
+    collect();
+    return FProcess.state() == QProcess::NotRunning;
+}
+
+qint64 TProgram::ResidentKiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(Pid()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+double TProgram::CpuSeconds() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // "pid (command) state ppid ...": utime and stime are the 14th and 15th
+    // fields, the 12th and 13th after the command's closing parenthesis.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = double(fields.at(11).toLongLong() + fields.at(12).toLongLong());
+    return ticks / double(::sysconf(_SC_CLK_TCK));
+}
+
+TDriver::TDriver(const TestXvfb& x, TProgram& program)
+    : FX(x)
+    , FProgram(program)
+{
+}
+
+void TDriver::Pause(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(int(std::min<qint64>(PollMs, deadline.remainingTime())));
+        FProgram.ErrorOutput();
+    }
+}
+
+bool TDriver::XdoTool(const QStringList& arguments, QByteArray* output) const
+{
+    return RunCommand(QStringLiteral("xdotool"), arguments, FX.Environment(), 5000, output);
+}
+
+bool TDriver::Click(QPoint at) const
+{
+    return XdoTool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool TDriver::Key(const QString& keys) const
+{
+    return XdoTool(QStringList{QStringLiteral("key")} + keys.split(QLatin1Char(' ')));
+}
+
+bool TDriver::FocusMainWindow() const
+{
+    // Two pixels right of the window's left edge, a few below the menu bar:
+    // the client area's margin left of the waveform view, at any size.
+    return Click(QPoint(ProgramWindowLeft + 2, MainGeometry().top() + 25));
+}
+
+bool TDriver::FindMainWindow(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        QByteArray output;
+        if (XdoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                     QStringLiteral("^Vorlena$")},
+                    &output)) {
+            const QList<QByteArray> ids = output.trimmed().split('\n');
+            if (ids.size() == 1) {
+                FMainId = QString::fromLatin1(ids.constFirst());
+                return true;
+            }
+        }
+        Pause(PollMs);
+    }
+    return false;
+}
+
+QRect TDriver::MainGeometry() const
+{
+    QByteArray output;
+    if (!XdoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), FMainId}, &output))
+        return {};
+    int x = 0, y = 0, width = 0, height = 0;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> pair = line.split('=');
+        if (pair.size() != 2)
+            continue;
+        const int value = pair.at(1).toInt();
+        if (pair.at(0) == "X")
+            x = value;
+        else if (pair.at(0) == "Y")
+            y = value;
+        else if (pair.at(0) == "WIDTH")
+            width = value;
+        else if (pair.at(0) == "HEIGHT")
+            height = value;
+    }
+    return QRect(x, y, width, height);
+}
+
+QList<TWindow> TDriver::OtherWindows(int minimumHeight) const
+{
+    QList<TWindow> windows;
+    // Every window on the private server is the program's, but for the
+    // root window. (A search for a name pattern misses menus, which have no
+    // name, and names with non-ASCII characters, such as "Open — Vorlena".)
+    QByteArray ids;
+    if (!XdoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QString()},
+                 &ids))
+        return windows;
+    for (const QByteArray& rawId : ids.trimmed().split('\n')) {
+        const QString id = QString::fromLatin1(rawId.trimmed());
+        if (id.isEmpty() || id == FMainId)
+            continue;
+        QByteArray name, geometry;
+        if (!XdoTool({QStringLiteral("getwindowname"), id}, &name)
+            || !XdoTool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, &geometry))
+            continue; // gone meanwhile
+        TWindow window{id, QString::fromUtf8(name.trimmed()), {}};
+        int left = 0, top = 0, width = 0, height = 0;
+        for (const QByteArray& line : geometry.split('\n')) {
+            if (line.startsWith("X="))
+                left = line.mid(2).toInt();
+            if (line.startsWith("Y="))
+                top = line.mid(2).toInt();
+            if (line.startsWith("WIDTH="))
+                width = line.mid(6).toInt();
+            if (line.startsWith("HEIGHT="))
+                height = line.mid(7).toInt();
+        }
+        window.Geometry = QRect(left, top, width, height);
+        // The root window covers the screen, at least 1024 x 768; no window
+        // of the program is that large.
+        const bool root = left == 0 && top == 0 && width >= 1024 && height >= 768;
+        if (height >= minimumHeight && !root)
+            windows << window;
+    }
+    return windows;
+}
+
+std::optional<TWindow> TDriver::WaitForWindow(const QString& namePattern, int timeoutMs, int minimumHeight)
+{
+    const QRegularExpression pattern(namePattern);
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) { // looks at least once, also with no time to wait
+        for (const TWindow& window : OtherWindows(minimumHeight))
+            if (pattern.match(window.Name).hasMatch())
+                return window;
+        if (deadline.hasExpired())
+            return std::nullopt;
+        Pause(PollMs);
+    }
+}
+
+bool TDriver::WaitUntilOnlyMainWindow(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!OtherWindows().isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        Pause(PollMs);
+    }
+    return true;
+}
+
+bool TDriver::MenuCommand(const QString& menuKey, const QString& keys)
+{
+    if (!FocusMainWindow() || !Key(menuKey))
+        return false;
+    // The menu is a window of its own; keys sent before it shows would go
+    // to the main window.
+    if (!WaitForWindow(QStringLiteral("."), DialogTimeoutMs, 1))
+        return false;
+    return Key(keys);
+}
+
+bool TDriver::SettlesWithoutBox(QString* description)
+{
+    Pause(SettleMs);
+    if (WaitUntilOnlyMainWindow(DialogTimeoutMs))
+        return true;
+    if (description) {
+        QStringList shown;
+        for (const TWindow& window : OtherWindows())
+            shown << QStringLiteral("\"%1\"").arg(window.Name);
+        *description = QStringLiteral("still showing: ") + shown.join(QStringLiteral(", "));
+    }
+    return false;
+}
+
+bool TDriver::OpenWave(const QString& path)
+{
+    if (!MenuCommand(QStringLiteral("alt+f"), QStringLiteral("Return")))
+        return false;
+    if (!WaitForWindow(QStringLiteral("^Open"), DialogTimeoutMs))
+        return false;
+    if (!XdoTool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(TypeDelayMs), path})
+        || !Key(QStringLiteral("Return")))
+        return false;
+    // The dialog closes; the file is read right after.
+    const QDeadlineTimer deadline(DialogTimeoutMs);
+    while (WaitForWindow(QStringLiteral("^Open"), 0)) {
+        if (deadline.hasExpired())
+            return false;
+        Pause(PollMs);
+    }
+    return true;
+}
+
+bool TDriver::AnswerBox(const QString& namePattern, QString* description)
+{
+    const auto box = WaitForWindow(namePattern, DialogTimeoutMs);
+    if (!box) {
+        if (description) {
+            QStringList shown;
+            for (const TWindow& window : OtherWindows())
+                shown << window.Name;
+            *description = QStringLiteral("no box named %1; other windows: [%2]")
+                               .arg(namePattern, shown.join(QStringLiteral(", ")));
+        }
+        return false;
+    }
+    if (description)
+        *description = box->Name;
+    // The box has the keyboard when it shows; Return presses its OK button.
+    if (!Key(QStringLiteral("Return")))
+        return false;
+    return WaitUntilOnlyMainWindow(DialogTimeoutMs);
+}
+
+QPoint TDriver::ExitButton() const
+{
+    const QRect window = MainGeometry();
+    const QImage shot = FX.Screenshot();
+    if (shot.isNull() || window.isEmpty())
+        return {};
+    // The buttons stand at the right edge, within 100 pixels of it.
+    const QList<QPoint> red = PixelsOf(shot, Red, QRect(window.right() - 100, window.top(), 100, window.height()));
+    if (red.isEmpty())
+        return {};
+    QPoint sum;
+    for (const QPoint& p : red)
+        sum += p;
+    return sum / red.size();
+}
+
+QList<QPoint> PixelsOf(const QImage& shot, QRgb colour, const QRect& area)
+{
+    QList<QPoint> found;
+    for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x)
+            if (shot.pixel(x, y) == colour)
+                found << QPoint(x, y);
+    return found;
+}
+
+int WaveRows(const QImage& shot, const QRect& area)
+{
+    int top = shot.height(), bottom = -1;
+    for (const QPoint& p : PixelsOf(shot, Lime, area)) {
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return bottom < 0 ? 0 : bottom - top + 1;
+}
+
+bool WriteMonoTone(const QString& path, double seconds, double amplitude)
+{
+    const auto frames = qint32(seconds * 16000);
+    const QByteArray samples = ToneSamples(frames, 1, amplitude);
+    return WriteAll(path, WaveHeader(1, quint32(samples.size())) + samples);
+}
+
+bool WriteStereoTone(const QString& path, double seconds)
+{
+    const auto frames = qint32(seconds * 16000);
+    const QByteArray samples = ToneSamples(frames, 2, 8000);
+    return WriteAll(path, WaveHeader(2, quint32(samples.size())) + samples);
+}
+
+bool WriteTruncatedWave(const QString& path)
+{
+    const QByteArray samples = ToneSamples(50, 1, 8000);
+    return WriteAll(path, WaveHeader(1, 32000) + samples);
+}
+
+TSampleFunction VoiceLike(int sampleRate)
+{
+    return [sampleRate](qint64 index) {
+        const double t = double(index) / sampleRate;
+        // Syllables: a raised sine envelope at 2.5 Hz, silent in every fourth.
+        const double syllable = std::fmod(t * 2.5, 4.0);
+        const double envelope = syllable >= 3.0 ? 0.0 : std::pow(std::sin(std::numbers::pi * syllable), 2);
+        // The pitch glides slowly; its phase is the integral of the frequency.
+        const double phase = 2 * std::numbers::pi * (200 * t - 50 / (2 * std::numbers::pi * 0.3) * std::cos(2 * std::numbers::pi * 0.3 * t));
+        double value = 0;
+        for (int harmonic = 1; harmonic <= 5; ++harmonic)
+            value += std::sin(harmonic * phase) / harmonic;
+        return qint16(std::lrint(6000 * envelope * value));
+    };
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+// Driving the built program on a private X server the way a user does:
+// the program as a child process whose standard error is collected, and a
+// driver that finds its windows by name (xdotool), clicks, types and reads
+// the screen. Shared by the long-running and the fault tests. Test thread
+// only.
+
+#include "testsupport/testsupport.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+// Window position the program gives itself; without a window manager there
+// is no title bar, so the menu bar starts there.
+constexpr int ProgramWindowLeft = 100; // pixels
+constexpr int ProgramWindowTop = 100;  // pixels
+
+// The program in its own working folder. Its standard error is collected
+// and passed on to the test's own standard error as it comes, so that
+// sanitizer reports show in the test log.
+class TProgram
+{
+public:
+    explicit TProgram(const QString& path, const QProcessEnvironment& environment);
+    ~TProgram();
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    QProcess& Process() { return FProcess; }
+    qint64 Pid() const { return FProcess.processId(); }
+    bool IsRunning() const { return FProcess.state() == QProcess::Running; }
+    // Everything the program wrote to standard error so far.
+    QByteArray ErrorOutput();
+    // Waits for the end while collecting standard error; true when it ended.
+    bool WaitForFinished(int timeoutMs);
+
+    // Resident memory from /proc/<pid>/status (VmRSS), in KiB; -1 when unknown.
+    qint64 ResidentKiB() const;
+    // User plus system CPU time from /proc/<pid>/stat, in seconds; -1 when unknown.
+    double CpuSeconds() const;
+
+private:
+    void collect();
+
+    QTemporaryDir FFolder;
+    QProcess FProcess;
+    QByteArray FErrorOutput;
+};
+
+// A visible top-level window of the X server.
+struct TWindow
+{
+    QString Id;
+    QString Name;
+    QRect Geometry;
+};
+
+class TDriver
+{
+public:
+    TDriver(const TestXvfb& x, TProgram& program);
+
+    // Waits until the main window shows and remembers it.
+    bool FindMainWindow(int timeoutMs);
+    QString MainWindowId() const { return FMainId; }
+    QRect MainGeometry() const;
+
+    // Waits `ms` while the test's event loop runs and the program's
+    // standard error is collected.
+    void Pause(int ms);
+
+    bool XdoTool(const QStringList& arguments, QByteArray* output = nullptr) const;
+    bool Click(QPoint at) const;
+    bool Key(const QString& keys) const;
+    // Gives the main window the keyboard: without a window manager nothing
+    // hands the focus back when a dialog closes. Clicks the black margin of
+    // the client area, where no control is.
+    bool FocusMainWindow() const;
+
+    // Visible windows of the private X server other than the main
+    // window: dialogs and message boxes (tool tips and menus, lower than
+    // MinimumDialogHeight, are left out unless a lower limit is given).
+    QList<TWindow> OtherWindows(int minimumHeight = MinimumDialogHeight) const;
+    // Waits until a window whose name matches `namePattern` shows.
+    std::optional<TWindow> WaitForWindow(const QString& namePattern, int timeoutMs,
+                                         int minimumHeight = MinimumDialogHeight);
+    // Waits until no window other than the main one shows.
+    bool WaitUntilOnlyMainWindow(int timeoutMs);
+
+    // Opens a menu of the main window by its access key ("alt+s"), waits
+    // until it shows, then presses `keys` in it ("Up Return").
+    bool MenuCommand(const QString& menuKey, const QString& keys);
+    // True when, after a command, no window but the main one stays: a
+    // message box stays until it is answered, anything else goes by itself.
+    // The names of the windows still there go to *description.
+    bool SettlesWithoutBox(QString* description = nullptr);
+
+    // "File", "Open Wave...", the path typed into the dialog, Return.
+    // True once the dialog has closed again.
+    bool OpenWave(const QString& path);
+    // Presses Return in the one message box named `namePattern` (a
+    // regular expression) and waits until it has gone. The box's name,
+    // or an explanation of what showed instead, goes to *description.
+    bool AnswerBox(const QString& namePattern, QString* description = nullptr);
+
+    // The centre of the "Exit" button: the red disc of its glyph at the
+    // right edge of the main window; null when not found.
+    QPoint ExitButton() const;
+    QImage Screenshot() const { return FX.Screenshot(); }
+
+    static constexpr int MinimumDialogHeight = 50; // pixels
+
+private:
+    const TestXvfb& FX;
+    TProgram& FProgram;
+    QString FMainId;
+};
+
+// Pixels of one colour inside a rectangle of a screenshot.
+QList<QPoint> PixelsOf(const QImage& shot, QRgb colour, const QRect& area);
+// Height in rows of the green waveform drawn inside `area`; 0 when none.
+int WaveRows(const QImage& shot, const QRect& area);
+
+// A 16-bit mono 16 kHz WAV file of `seconds` of a 1000 Hz sine.
+bool WriteMonoTone(const QString& path, double seconds, double amplitude = 12000);
+// The same as a stereo file, which the program refuses.
+bool WriteStereoTone(const QString& path, double seconds);
+// A WAV header that claims one second of data followed by only 100 bytes.
+bool WriteTruncatedWave(const QString& path);
+
+// A voice-like live signal: a fundamental gliding between 150 and 250 Hz
+// with four harmonics, in syllables of about 200 ms, with pauses.
+TSampleFunction VoiceLike(int sampleRate = 16000);

@@ -1,0 +1,244 @@
+// The built program when its surroundings fail: the sound server dies
+// (while the input is recorded and while a file plays) and comes back at
+// the same address, and an opened file disappears before it is played.
+// The program must keep running, keep drawing, say what went wrong in its
+// error box where there is something to say, and end with code 0 on "Exit".
+#include "app/tests/ProgramDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Program = QStringLiteral(VORLENA_PROGRAM);
+constexpr QRgb Gray = qRgb(128, 128, 128);
+constexpr int CalibrationMs = 2000; // ms: the noise measurement after start-up, with margin
+constexpr int ExitTimeoutMs = 30000; // ms: a sanitizer build checks for leaks on the way out
+
+void AddSanitizerOptions(QProcessEnvironment& environment)
+{
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=1"));
+    environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                       QStringLiteral("suppressions=%1").arg(QStringLiteral(VORLENA_LSAN_SUPPRESSIONS)));
+    environment.insert(QStringLiteral("UBSAN_OPTIONS"), QStringLiteral("print_stacktrace=1"));
+}
+
+// The right end of the waveform view's top edge: the first row inside the
+// window with more than 300 gray pixels; -1 when there is none.
+int WaveFrameRight(const QImage& shot, const QRect& window)
+{
+    for (int y = window.top(); y <= window.bottom(); ++y) {
+        const QList<QPoint> gray = PixelsOf(shot, Gray, QRect(window.left(), y, window.width(), 1));
+        if (gray.size() > 300)
+            return gray.constLast().x();
+    }
+    return -1;
+}
+
+// Checks that the program repaints: after a change of width the waveform
+// view's frame ends that much further left or right.
+void VerifyRedrawnAtNewWidth(TDriver& driver, int width)
+{
+    const QRect before = driver.MainGeometry();
+    const int rightBefore = WaveFrameRight(driver.Screenshot(), before);
+    QVERIFY(rightBefore > 0);
+    QVERIFY(driver.XdoTool({QStringLiteral("windowsize"), driver.MainWindowId(), QString::number(width),
+                            QString::number(before.height())}));
+    const QRect after(before.topLeft(), QSize(width, before.height()));
+    QTRY_COMPARE_WITH_TIMEOUT(WaveFrameRight(driver.Screenshot(), after) - rightBefore, width - before.width(), 5000);
+}
+
+void VerifyEndsOnExit(TDriver& driver, TProgram& program)
+{
+    QVERIFY(driver.WaitUntilOnlyMainWindow(5000));
+    const QPoint exit = driver.ExitButton();
+    QVERIFY2(!exit.isNull(), "no Exit button on the screen");
+    QVERIFY(driver.Click(exit));
+    QVERIFY2(program.WaitForFinished(ExitTimeoutMs), "Exit did not end the program");
+    const QByteArray errors = program.ErrorOutput();
+    QVERIFY2(!errors.contains("ERROR: AddressSanitizer"), "AddressSanitizer reported an error");
+    QVERIFY2(!errors.contains("runtime error:"), "UndefinedBehaviorSanitizer reported an error");
+    QVERIFY2(!errors.contains("ERROR: LeakSanitizer"), "LeakSanitizer reported a leak");
+    QCOMPARE(program.Process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.Process().exitCode(), 0);
+}
+
+} // namespace
+
+class TestProgramFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void soundServerDiesAndComesBack();
+    void soundServerDiesDuringPlayback();
+    void fileDeletedBetweenOpenAndPlay();
+};
+
+void TestProgramFaults::soundServerDiesAndComesBack()
+{
+    QTemporaryDir files;
+    const QString tone = files.filePath(QStringLiteral("16000-1-16.wav"));
+    QVERIFY(WriteMonoTone(tone, 1));
+    TestXvfb x;
+    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
+    TestPulseAudio audio;
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    QProcessEnvironment environment = MakeEnvironment();
+    x.AddTo(environment);
+    audio.AddTo(environment);
+    AddSanitizerOptions(environment);
+    TProgram program(Program, environment);
+    QVERIFY(program.Process().waitForStarted());
+    QVERIFY(audio.WaitForRecordingStreams(1, 20000));
+    TestPipeWriter microphone(audio.FifoPath(), TestPipeWriter::Sine(1000, 10000));
+    QVERIFY(microphone.Start());
+    TDriver driver(x, program);
+    QVERIFY(driver.FindMainWindow(20000));
+    driver.Pause(CalibrationMs);
+
+    // The server crashes in the middle of the recording.
+    QVERIFY(audio.Stop(SIGKILL));
+    microphone.Stop();
+    driver.Pause(1000);
+    QVERIFY(program.IsRunning());
+    QString shown;
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown)); // nothing to answer: the input falls silent
+    VerifyRedrawnAtNewWidth(driver, 650);
+    QVERIFY(driver.FocusMainWindow());
+    QVERIFY(driver.Key(QStringLiteral("F5")));
+    driver.Pause(CalibrationMs);
+    QVERIFY(program.IsRunning());
+
+    // A new server at the same address: files open and play through it.
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    QVERIFY(driver.OpenWave(tone));
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+    QVERIFY2(WaveRows(driver.Screenshot(), driver.MainGeometry()) > 20, "the opened wave is not drawn");
+    const QPoint exit = driver.ExitButton();
+    QVERIFY(!exit.isNull());
+    QVERIFY(driver.Click(exit - QPoint(0, 60))); // Play
+    driver.Pause(1500);
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+    qInfo("streams recording from the new server: %d", audio.RecordingStreams());
+    VerifyRedrawnAtNewWidth(driver, 788);
+    VerifyEndsOnExit(driver, program);
+}
+
+void TestProgramFaults::soundServerDiesDuringPlayback()
+{
+    QTemporaryDir files;
+    const QString tone = files.filePath(QStringLiteral("16000-1-16.wav"));
+    QVERIFY(WriteMonoTone(tone, 6));
+    TestXvfb x;
+    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
+    TestPulseAudio audio(TestPulseAudio::Configuration::Loopback);
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    QProcessEnvironment environment = MakeEnvironment();
+    x.AddTo(environment);
+    audio.AddTo(environment);
+    AddSanitizerOptions(environment);
+    TProgram program(Program, environment);
+    QVERIFY(program.Process().waitForStarted());
+    QVERIFY(audio.WaitForRecordingStreams(1, 20000));
+    TDriver driver(x, program);
+    QVERIFY(driver.FindMainWindow(20000));
+    driver.Pause(CalibrationMs);
+
+    QVERIFY(driver.OpenWave(tone));
+    QString shown;
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+    const QPoint exit = driver.ExitButton();
+    QVERIFY(!exit.isNull());
+    QVERIFY(driver.Click(exit - QPoint(0, 60))); // Play
+    driver.Pause(1500);
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+
+    QVERIFY(audio.Stop(SIGKILL));
+    // Whatever the player makes of it, the program carries on; a box, if
+    // one comes, is answered.
+    driver.Pause(2000);
+    QVERIFY(program.IsRunning());
+    const QList<TWindow> others = driver.OtherWindows();
+    if (!others.isEmpty()) {
+        const QString shot = QDir::temp().filePath(QStringLiteral("vorlena-server-died-during-playback.png"));
+        x.Screenshot(shot);
+        qInfo("after the server died during playback: \"%s\", see %s", qPrintable(others.constFirst().Name),
+              qPrintable(shot));
+        QVERIFY(driver.AnswerBox(QStringLiteral("^Vorlena$")));
+    }
+    VerifyRedrawnAtNewWidth(driver, 650);
+    // "Stop" and "Play" again with the server gone: the player may fail to
+    // connect ("Failed to connect: Connection refused."), which is shown and
+    // answered like any other error.
+    const QPoint movedExit = driver.ExitButton();
+    QVERIFY(driver.Click(movedExit - QPoint(0, 30)));
+    driver.Pause(300);
+    QVERIFY(driver.Click(movedExit - QPoint(0, 60)));
+    driver.Pause(1500);
+    QVERIFY(program.IsRunning());
+    if (!driver.OtherWindows().isEmpty()) {
+        const QString shot = QDir::temp().filePath(QStringLiteral("vorlena-play-without-server.png"));
+        x.Screenshot(shot);
+        qInfo("Play without a server: \"%s\", see %s", qPrintable(driver.OtherWindows().constFirst().Name),
+              qPrintable(shot));
+        QVERIFY(driver.AnswerBox(QStringLiteral("^Vorlena$")));
+    }
+    VerifyEndsOnExit(driver, program);
+}
+
+void TestProgramFaults::fileDeletedBetweenOpenAndPlay()
+{
+    QTemporaryDir files;
+    const QString doomed = files.filePath(QStringLiteral("deleted.wav"));
+    const QString kept = files.filePath(QStringLiteral("kept.wav"));
+    QVERIFY(WriteMonoTone(doomed, 2));
+    QVERIFY(WriteMonoTone(kept, 2));
+    TestXvfb x;
+    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
+    TestPulseAudio audio;
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    QProcessEnvironment environment = MakeEnvironment();
+    x.AddTo(environment);
+    audio.AddTo(environment);
+    AddSanitizerOptions(environment);
+    TProgram program(Program, environment);
+    QVERIFY(program.Process().waitForStarted());
+    QVERIFY(audio.WaitForRecordingStreams(1, 20000));
+    TestPipeWriter microphone(audio.FifoPath(), VoiceLike());
+    QVERIFY(microphone.Start());
+    TDriver driver(x, program);
+    QVERIFY(driver.FindMainWindow(20000));
+    driver.Pause(CalibrationMs);
+
+    QVERIFY(driver.OpenWave(doomed));
+    QString shown;
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+    QVERIFY(QFile::remove(doomed));
+
+    // "Play" opens the file anew: the player's error shows in the program's box.
+    QPoint exit = driver.ExitButton();
+    QVERIFY(!exit.isNull());
+    QVERIFY(driver.Click(exit - QPoint(0, 60)));
+    QVERIFY2(driver.AnswerBox(QStringLiteral("^Vorlena$"), &shown), qPrintable(shown));
+    QVERIFY(program.IsRunning());
+    // Once more from the menu, with the same outcome.
+    QVERIFY(driver.MenuCommand(QStringLiteral("alt+s"), QStringLiteral("Down Return"))); // from "Adapt Noise Level" to "Play"
+    QVERIFY2(driver.AnswerBox(QStringLiteral("^Vorlena$"), &shown), qPrintable(shown));
+
+    // The program carries on: another file opens and plays without a word.
+    QVERIFY(driver.OpenWave(kept));
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+    exit = driver.ExitButton();
+    QVERIFY(driver.Click(exit - QPoint(0, 60)));
+    driver.Pause(1000);
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+    QVERIFY(program.IsRunning());
+    VerifyEndsOnExit(driver, program);
+    microphone.Stop();
+}
+
+QTEST_MAIN(TestProgramFaults)
+#include "tst_program_faults.moc"
