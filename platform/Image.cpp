@@ -1,6 +1,8 @@
 #include "platform/Image.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 TImage::TImage(QWidget* owner)
     : QWidget(owner)
@@ -51,11 +53,16 @@ void TImage::applyToolTip()
     setToolTip(FShowHint ? FHint : QString());
 }
 
-void TImage::paintEvent(QPaintEvent* /*event*/)
+void TImage::paintEvent(QPaintEvent* event)
 {
+    // Only the exposed part is painted, and black only where the picture
+    // does not reach (between a resize and the owner's next drawing).
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
     const QImage& picture = Picture();
-    if (!picture.isNull())
-        painter.drawImage(0, 0, picture);
+    const QRect exposed = event->rect();
+    const QRect covered = exposed & picture.rect();
+    if (!covered.isEmpty())
+        painter.drawImage(covered.topLeft(), picture, covered);
+    for (const QRect& uncovered : QRegion(exposed) - covered)
+        painter.fillRect(uncovered, Qt::black);
 }
