@@ -7,6 +7,8 @@
 #include "app/MainWindow.h"
 #include "platform/Application.h"
 
+#include "bench/WidgetBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QTimer>
@@ -46,17 +48,9 @@ void BM_AnalysisTick(benchmark::State& state)
 
 BENCHMARK(BM_AnalysisTick)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
-// The window needs the program's application object, on the offscreen
-// platform, and no sound server: the capture then leaves the published block
-// alone.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No sound server: the capture then leaves the published block alone.
     qputenv("PULSE_SERVER", "unix:/nonexistent/vorlena-bench");
-    benchmark::Initialize(&argc, argv);
-    TApplication application(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks<TApplication>(argc, argv);
 }

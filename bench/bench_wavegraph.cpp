@@ -1,6 +1,8 @@
 #include "WaveGraph/WaveGraph.h"
 #include "WaveGraph/tests/WavFixture.h"
 
+#include "bench/WidgetBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -103,15 +105,7 @@ BENCHMARK(BM_ReadHourFileBytes)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 BENCHMARK(BM_LoadHourFile)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Redraw780x116)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
-// The view is a widget: it needs an application, on the offscreen platform
-// unless another one is asked for.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    QApplication application(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks<QApplication>(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "Wykres/Wykres.h"
 
+#include "bench/WidgetBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -63,15 +65,7 @@ void BM_Redraw693x126(benchmark::State& state)
 BENCHMARK(BM_Fill693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Redraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
-// The chart is a widget: it needs an application, on the offscreen platform
-// unless another one is asked for.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    QApplication application(argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks<QApplication>(argc, argv);
 }
