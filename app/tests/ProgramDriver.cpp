@@ -10,12 +10,10 @@
 #include <csignal>
 #include <cstdio>
 #include <numbers>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
-constexpr QRgb Red = qRgb(255, 0, 0);
-constexpr QRgb Lime = qRgb(0, 255, 0);
 constexpr int PollMs = 50;              // ms between checks while waiting
 constexpr int DialogTimeoutMs = 10000;  // ms for a dialog to show or go
 constexpr int TypeDelayMs = 5;          // ms between typed characters
@@ -41,11 +39,12 @@ QByteArray WaveHeader(quint16 channels, quint32 claimedDataBytes)
     return header;
 }
 
-QByteArray ToneSamples(qint32 frames, int channels, double amplitude)
+QByteArray ToneSamples(qint32 frames, int channels, const TAmplitude& amplitude)
 {
     QByteArray data(frames * 2 * channels, '\0');
     for (qint32 n = 0; n < frames; ++n) {
-        const auto value = qint16(std::lround(amplitude * std::sin(2 * std::numbers::pi * 1000 * n / 16000)));
+        const double sine = std::sin(2 * std::numbers::pi * 1000 * n / 16000);
+        const auto value = qint16(std::lround(amplitude(double(n) / frames) * sine));
         for (int c = 0; c < channels; ++c)
             qToLittleEndian(quint16(value), data.data() + 2 * (n * channels + c));
     }
@@ -107,28 +106,14 @@ bool TProgram::WaitForFinished(int timeoutMs)
 
 qint64 TProgram::ResidentKiB() const
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(Pid()));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
+    const auto usage = ReadProcessUsage(Pid());
+    return usage ? usage->ResidentKiB : -1;
 }
 
 double TProgram::CpuSeconds() const
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid()));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // "pid (command) state ppid ...": utime and stime are the 14th and 15th
-    // fields, the 12th and 13th after the command's closing parenthesis.
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    const double ticks = double(fields.at(11).toLongLong() + fields.at(12).toLongLong());
-    return ticks / double(::sysconf(_SC_CLK_TCK));
+    const auto usage = ReadProcessUsage(Pid());
+    return usage ? usage->CpuSeconds : -1;
 }
 
 TDriver::TDriver(const TestXvfb& x, TProgram& program)
@@ -160,6 +145,11 @@ bool TDriver::Click(QPoint at) const
 bool TDriver::Key(const QString& keys) const
 {
     return XdoTool(QStringList{QStringLiteral("key")} + keys.split(QLatin1Char(' ')));
+}
+
+bool TDriver::Type(const QString& text, int delayMs) const
+{
+    return XdoTool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(delayMs), text});
 }
 
 bool TDriver::FocusMainWindow() const
@@ -308,8 +298,7 @@ bool TDriver::OpenWave(const QString& path)
         return false;
     if (!WaitForWindow(QStringLiteral("^Open"), DialogTimeoutMs))
         return false;
-    if (!XdoTool({QStringLiteral("type"), QStringLiteral("--delay"), QString::number(TypeDelayMs), path})
-        || !Key(QStringLiteral("Return")))
+    if (!Type(path, TypeDelayMs) || !Key(QStringLiteral("Return")))
         return false;
     // The dialog closes; the file is read right after.
     const QDeadlineTimer deadline(DialogTimeoutMs);
@@ -349,13 +338,71 @@ QPoint TDriver::ExitButton() const
     if (shot.isNull() || window.isEmpty())
         return {};
     // The buttons stand at the right edge, within 100 pixels of it.
-    const QList<QPoint> red = PixelsOf(shot, Red, QRect(window.right() - 100, window.top(), 100, window.height()));
-    if (red.isEmpty())
-        return {};
-    QPoint sum;
-    for (const QPoint& p : red)
-        sum += p;
-    return sum / red.size();
+    return Centre(PixelsOf(shot, Red, QRect(window.right() - 100, window.top(), 100, window.height())));
+}
+
+TProgramSession::TProgramSession(const QString& programPath, TSessionOptions options)
+    : FProgramPath(programPath)
+    , FOptions(std::move(options))
+    , FX(FOptions.Screen)
+{
+}
+
+bool TProgramSession::fail(const QString& reason)
+{
+    FError = reason;
+    return false;
+}
+
+bool TProgramSession::Start()
+{
+    if (!FX.Start())
+        return fail(QStringLiteral("X server: ") + FX.ErrorString());
+    QProcessEnvironment environment = MakeEnvironment();
+    FX.AddTo(environment);
+    if (FOptions.Sound == TSound::NoServer) {
+        FNoServer.emplace().AddTo(environment);
+    } else {
+        FAudio.emplace(FOptions.Sound == TSound::Loopback ? TestPulseAudio::Configuration::Loopback
+                                                          : TestPulseAudio::Configuration::PipeMicrophone);
+        if (!FAudio->Start())
+            return fail(QStringLiteral("sound server: ") + FAudio->ErrorString());
+        FAudio->AddTo(environment);
+    }
+    if (FOptions.AddToEnvironment)
+        FOptions.AddToEnvironment(environment);
+
+    FProgram.emplace(FProgramPath, environment);
+    if (!FProgram->Process().waitForStarted())
+        return fail(QStringLiteral("the program did not start: ") + FProgram->Process().errorString());
+    if (FAudio && !FAudio->WaitForRecordingStreams(1, FOptions.RecordingTimeoutMs))
+        return fail(QStringLiteral("the program records nothing; the sound server's log:\n")
+                    + QString::fromLocal8Bit(FAudio->Log()));
+    if (FOptions.Microphone) {
+        if (FOptions.Sound != TSound::PipeMicrophone)
+            return fail(QStringLiteral("a microphone signal needs the pipe microphone"));
+        if (!FMicrophone.emplace(FAudio->FifoPath(), FOptions.Microphone).Start())
+            return fail(QStringLiteral("the microphone's pipe does not open"));
+    }
+    FDriver.emplace(FX, *FProgram);
+    if (!FDriver->FindMainWindow(20000))
+        return fail(QStringLiteral("the main window does not show"));
+    return true;
+}
+
+void TProgramSession::VerifyEndsOnExit(int timeoutMs)
+{
+    QVERIFY(FDriver->WaitUntilOnlyMainWindow(5000));
+    const QPoint exit = FDriver->ExitButton();
+    QVERIFY2(!exit.isNull(), "no Exit button on the screen");
+    QVERIFY(FDriver->Click(exit));
+    QVERIFY2(FProgram->WaitForFinished(timeoutMs), "Exit did not end the program");
+    const QByteArray errors = FProgram->ErrorOutput();
+    QVERIFY2(!errors.contains("ERROR: AddressSanitizer"), "AddressSanitizer reported an error");
+    QVERIFY2(!errors.contains("runtime error:"), "UndefinedBehaviorSanitizer reported an error");
+    QVERIFY2(!errors.contains("ERROR: LeakSanitizer"), "LeakSanitizer reported a leak");
+    QCOMPARE(FProgram->Process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(FProgram->Process().exitCode(), 0);
 }
 
 QList<QPoint> PixelsOf(const QImage& shot, QRgb colour, const QRect& area)
@@ -368,6 +415,14 @@ QList<QPoint> PixelsOf(const QImage& shot, QRgb colour, const QRect& area)
     return found;
 }
 
+QPoint Centre(const QList<QPoint>& points)
+{
+    QPoint sum;
+    for (const QPoint& p : points)
+        sum += p;
+    return points.isEmpty() ? QPoint() : sum / points.size();
+}
+
 int WaveRows(const QImage& shot, const QRect& area)
 {
     int top = shot.height(), bottom = -1;
@@ -378,23 +433,28 @@ int WaveRows(const QImage& shot, const QRect& area)
     return bottom < 0 ? 0 : bottom - top + 1;
 }
 
-bool WriteMonoTone(const QString& path, double seconds, double amplitude)
+bool WriteMonoTone(const QString& path, double seconds, const TAmplitude& amplitude)
 {
     const auto frames = qint32(seconds * 16000);
     const QByteArray samples = ToneSamples(frames, 1, amplitude);
     return WriteAll(path, WaveHeader(1, quint32(samples.size())) + samples);
 }
 
+bool WriteMonoTone(const QString& path, double seconds, double amplitude)
+{
+    return WriteMonoTone(path, seconds, [amplitude](double) { return amplitude; });
+}
+
 bool WriteStereoTone(const QString& path, double seconds)
 {
     const auto frames = qint32(seconds * 16000);
-    const QByteArray samples = ToneSamples(frames, 2, 8000);
+    const QByteArray samples = ToneSamples(frames, 2, [](double) { return 8000.0; });
     return WriteAll(path, WaveHeader(2, quint32(samples.size())) + samples);
 }
 
 bool WriteTruncatedWave(const QString& path)
 {
-    const QByteArray samples = ToneSamples(50, 1, 8000);
+    const QByteArray samples = ToneSamples(50, 1, [](double) { return 8000.0; });
     return WriteAll(path, WaveHeader(1, 32000) + samples);
 }
 

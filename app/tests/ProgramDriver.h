@@ -3,8 +3,8 @@
 // Driving the built program on a private X server the way a user does:
 // the program as a child process whose standard error is collected, and a
 // driver that finds its windows by name (xdotool), clicks, types and reads
-// the screen. Shared by the long-running and the fault tests. Test thread
-// only.
+// the screen; TProgramSession sets up the private servers around it. Shared
+// by the program tests. Test thread only.
 
 #include "testsupport/testsupport.h"
 
@@ -14,15 +14,23 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 // Window position the program gives itself; without a window manager there
 // is no title bar, so the menu bar starts there.
 constexpr int ProgramWindowLeft = 100; // pixels
 constexpr int ProgramWindowTop = 100;  // pixels
+
+// Colours of the program's drawing: the disc of the "Exit" glyph, the
+// waveform, the frames of the plots.
+constexpr QRgb Red = qRgb(255, 0, 0);
+constexpr QRgb Lime = qRgb(0, 255, 0);
+constexpr QRgb Gray = qRgb(128, 128, 128);
 
 // The program in its own working folder. Its standard error is collected
 // and passed on to the test's own standard error as it comes, so that
@@ -36,6 +44,8 @@ public:
     TProgram& operator=(const TProgram&) = delete;
 
     QProcess& Process() { return FProcess; }
+    // A file in the working folder, where the file dialog opens.
+    QString FilePath(const QString& name) const { return FFolder.filePath(name); }
     qint64 Pid() const { return FProcess.processId(); }
     bool IsRunning() const { return FProcess.state() == QProcess::Running; }
     // Everything the program wrote to standard error so far.
@@ -43,9 +53,9 @@ public:
     // Waits for the end while collecting standard error; true when it ended.
     bool WaitForFinished(int timeoutMs);
 
-    // Resident memory from /proc/<pid>/status (VmRSS), in KiB; -1 when unknown.
+    // Resident memory (VmRSS) in KiB; -1 when unknown.
     qint64 ResidentKiB() const;
-    // User plus system CPU time from /proc/<pid>/stat, in seconds; -1 when unknown.
+    // User plus system CPU time in seconds; -1 when unknown.
     double CpuSeconds() const;
 
 private:
@@ -80,7 +90,10 @@ public:
 
     bool XdoTool(const QStringList& arguments, QByteArray* output = nullptr) const;
     bool Click(QPoint at) const;
+    // Presses keys one after the other ("alt+f Return").
     bool Key(const QString& keys) const;
+    // Types `text` with `delayMs` between the characters.
+    bool Type(const QString& text, int delayMs) const;
     // Gives the main window the keyboard: without a window manager nothing
     // hands the focus back when a dialog closes. Clicks the black margin of
     // the client area, where no control is.
@@ -125,12 +138,77 @@ private:
     QString FMainId;
 };
 
+// Which sound server the program meets: a private PulseAudio whose input is
+// a pipe fed by the test, one whose input records what it plays, or none.
+enum class TSound { PipeMicrophone, Loopback, NoServer };
+
+struct TSessionOptions
+{
+    QSize Screen = QSize(1024, 768);
+    TSound Sound = TSound::PipeMicrophone;
+    // With PipeMicrophone: the live signal written into the pipe from the
+    // moment the program records; without one nothing is written.
+    TSampleFunction Microphone{};
+    // Further settings of the program's environment, such as sanitizer options.
+    std::function<void(QProcessEnvironment&)> AddToEnvironment{};
+    // ms for the program to start recording from the sound server.
+    int RecordingTimeoutMs = 20000;
+};
+
+// The program with what it needs around it: a private X server, the sound
+// server of the options, the program in their environment, the microphone
+// and a driver. Members end in reverse order: the program before the servers.
+class TProgramSession
+{
+public:
+    TProgramSession(const QString& programPath, TSessionOptions options = {});
+    TProgramSession(const TProgramSession&) = delete;
+    TProgramSession& operator=(const TProgramSession&) = delete;
+
+    // Starts the servers, then the program; waits until it records (with a
+    // sound server), starts the microphone and waits until the main window
+    // shows. False with the reason in ErrorString().
+    bool Start();
+    QString ErrorString() const { return FError; }
+
+    // After a successful Start():
+    TestXvfb& X() { return FX; }
+    TestPulseAudio& Audio() { return *FAudio; }
+    TestPipeWriter& Microphone() { return *FMicrophone; }
+    TProgram& Program() { return *FProgram; }
+    TDriver& Driver() { return *FDriver; }
+
+    // Once only the main window shows, clicks "Exit" and waits at most
+    // timeoutMs for the end; checks that the program ended normally with
+    // code 0 and that no sanitizer reported anything on its standard error.
+    void VerifyEndsOnExit(int timeoutMs);
+
+private:
+    bool fail(const QString& reason);
+
+    QString FProgramPath;
+    TSessionOptions FOptions;
+    TestXvfb FX;
+    std::optional<TestPulseAudio> FAudio;
+    std::optional<TestNoSoundServer> FNoServer;
+    std::optional<TProgram> FProgram;
+    std::optional<TestPipeWriter> FMicrophone;
+    std::optional<TDriver> FDriver;
+    QString FError;
+};
+
 // Pixels of one colour inside a rectangle of a screenshot.
 QList<QPoint> PixelsOf(const QImage& shot, QRgb colour, const QRect& area);
+// The centre of a set of points; null when there are none.
+QPoint Centre(const QList<QPoint>& points);
 // Height in rows of the green waveform drawn inside `area`; 0 when none.
 int WaveRows(const QImage& shot, const QRect& area);
 
+// The amplitude of a tone at a point of its length, from 0 (its start) to 1.
+using TAmplitude = std::function<double(double progress)>;
+
 // A 16-bit mono 16 kHz WAV file of `seconds` of a 1000 Hz sine.
+bool WriteMonoTone(const QString& path, double seconds, const TAmplitude& amplitude);
 bool WriteMonoTone(const QString& path, double seconds, double amplitude = 12000);
 // The same as a stereo file, which the program refuses.
 bool WriteStereoTone(const QString& path, double seconds);

@@ -13,7 +13,6 @@
 namespace {
 
 const QString Program = QStringLiteral(VORLENA_PROGRAM);
-constexpr QRgb Gray = qRgb(128, 128, 128);
 constexpr int CalibrationMs = 2000; // ms: the noise measurement after start-up, with margin
 constexpr int ExitTimeoutMs = 30000; // ms: a sanitizer build checks for leaks on the way out
 
@@ -50,21 +49,6 @@ void VerifyRedrawnAtNewWidth(TDriver& driver, int width)
     QTRY_COMPARE_WITH_TIMEOUT(WaveFrameRight(driver.Screenshot(), after) - rightBefore, width - before.width(), 5000);
 }
 
-void VerifyEndsOnExit(TDriver& driver, TProgram& program)
-{
-    QVERIFY(driver.WaitUntilOnlyMainWindow(5000));
-    const QPoint exit = driver.ExitButton();
-    QVERIFY2(!exit.isNull(), "no Exit button on the screen");
-    QVERIFY(driver.Click(exit));
-    QVERIFY2(program.WaitForFinished(ExitTimeoutMs), "Exit did not end the program");
-    const QByteArray errors = program.ErrorOutput();
-    QVERIFY2(!errors.contains("ERROR: AddressSanitizer"), "AddressSanitizer reported an error");
-    QVERIFY2(!errors.contains("runtime error:"), "UndefinedBehaviorSanitizer reported an error");
-    QVERIFY2(!errors.contains("ERROR: LeakSanitizer"), "LeakSanitizer reported a leak");
-    QCOMPARE(program.Process().exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.Process().exitCode(), 0);
-}
-
 } // namespace
 
 class TestProgramFaults : public QObject
@@ -82,35 +66,25 @@ void TestProgramFaults::soundServerDiesAndComesBack()
     QTemporaryDir files;
     const QString tone = files.filePath(QStringLiteral("16000-1-16.wav"));
     QVERIFY(WriteMonoTone(tone, 1));
-    TestXvfb x;
-    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
-    TestPulseAudio audio;
-    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
-    QProcessEnvironment environment = MakeEnvironment();
-    x.AddTo(environment);
-    audio.AddTo(environment);
-    AddSanitizerOptions(environment);
-    TProgram program(Program, environment);
-    QVERIFY(program.Process().waitForStarted());
-    QVERIFY(audio.WaitForRecordingStreams(1, 20000));
-    TestPipeWriter microphone(audio.FifoPath(), TestPipeWriter::Sine(1000, 10000));
-    QVERIFY(microphone.Start());
-    TDriver driver(x, program);
-    QVERIFY(driver.FindMainWindow(20000));
+    TProgramSession session(Program, {.Microphone = TestPipeWriter::Sine(1000, 10000),
+                                      .AddToEnvironment = AddSanitizerOptions});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    TestPulseAudio& audio = session.Audio();
+    TDriver& driver = session.Driver();
     driver.Pause(CalibrationMs);
 
     // The server crashes in the middle of the recording.
     QVERIFY(audio.Stop(SIGKILL));
-    microphone.Stop();
+    session.Microphone().Stop();
     driver.Pause(1000);
-    QVERIFY(program.IsRunning());
+    QVERIFY(session.Program().IsRunning());
     QString shown;
     QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown)); // nothing to answer: the input falls silent
     VerifyRedrawnAtNewWidth(driver, 650);
     QVERIFY(driver.FocusMainWindow());
     QVERIFY(driver.Key(QStringLiteral("F5")));
     driver.Pause(CalibrationMs);
-    QVERIFY(program.IsRunning());
+    QVERIFY(session.Program().IsRunning());
 
     // A new server at the same address: files open and play through it.
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
@@ -124,7 +98,7 @@ void TestProgramFaults::soundServerDiesAndComesBack()
     QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
     qInfo("streams recording from the new server: %d", audio.RecordingStreams());
     VerifyRedrawnAtNewWidth(driver, 788);
-    VerifyEndsOnExit(driver, program);
+    session.VerifyEndsOnExit(ExitTimeoutMs);
 }
 
 void TestProgramFaults::soundServerDiesDuringPlayback()
@@ -132,19 +106,9 @@ void TestProgramFaults::soundServerDiesDuringPlayback()
     QTemporaryDir files;
     const QString tone = files.filePath(QStringLiteral("16000-1-16.wav"));
     QVERIFY(WriteMonoTone(tone, 6));
-    TestXvfb x;
-    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
-    TestPulseAudio audio(TestPulseAudio::Configuration::Loopback);
-    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
-    QProcessEnvironment environment = MakeEnvironment();
-    x.AddTo(environment);
-    audio.AddTo(environment);
-    AddSanitizerOptions(environment);
-    TProgram program(Program, environment);
-    QVERIFY(program.Process().waitForStarted());
-    QVERIFY(audio.WaitForRecordingStreams(1, 20000));
-    TDriver driver(x, program);
-    QVERIFY(driver.FindMainWindow(20000));
+    TProgramSession session(Program, {.Sound = TSound::Loopback, .AddToEnvironment = AddSanitizerOptions});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    TDriver& driver = session.Driver();
     driver.Pause(CalibrationMs);
 
     QVERIFY(driver.OpenWave(tone));
@@ -156,15 +120,15 @@ void TestProgramFaults::soundServerDiesDuringPlayback()
     driver.Pause(1500);
     QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
 
-    QVERIFY(audio.Stop(SIGKILL));
+    QVERIFY(session.Audio().Stop(SIGKILL));
     // Whatever the player makes of it, the program carries on; a box, if
     // one comes, is answered.
     driver.Pause(2000);
-    QVERIFY(program.IsRunning());
+    QVERIFY(session.Program().IsRunning());
     const QList<TWindow> others = driver.OtherWindows();
     if (!others.isEmpty()) {
         const QString shot = QDir::temp().filePath(QStringLiteral("vorlena-server-died-during-playback.png"));
-        x.Screenshot(shot);
+        session.X().Screenshot(shot);
         qInfo("after the server died during playback: \"%s\", see %s", qPrintable(others.constFirst().Name),
               qPrintable(shot));
         QVERIFY(driver.AnswerBox(QStringLiteral("^Vorlena$")));
@@ -178,15 +142,15 @@ void TestProgramFaults::soundServerDiesDuringPlayback()
     driver.Pause(300);
     QVERIFY(driver.Click(movedExit - QPoint(0, 60)));
     driver.Pause(1500);
-    QVERIFY(program.IsRunning());
+    QVERIFY(session.Program().IsRunning());
     if (!driver.OtherWindows().isEmpty()) {
         const QString shot = QDir::temp().filePath(QStringLiteral("vorlena-play-without-server.png"));
-        x.Screenshot(shot);
+        session.X().Screenshot(shot);
         qInfo("Play without a server: \"%s\", see %s", qPrintable(driver.OtherWindows().constFirst().Name),
               qPrintable(shot));
         QVERIFY(driver.AnswerBox(QStringLiteral("^Vorlena$")));
     }
-    VerifyEndsOnExit(driver, program);
+    session.VerifyEndsOnExit(ExitTimeoutMs);
 }
 
 void TestProgramFaults::fileDeletedBetweenOpenAndPlay()
@@ -196,21 +160,9 @@ void TestProgramFaults::fileDeletedBetweenOpenAndPlay()
     const QString kept = files.filePath(QStringLiteral("kept.wav"));
     QVERIFY(WriteMonoTone(doomed, 2));
     QVERIFY(WriteMonoTone(kept, 2));
-    TestXvfb x;
-    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
-    TestPulseAudio audio;
-    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
-    QProcessEnvironment environment = MakeEnvironment();
-    x.AddTo(environment);
-    audio.AddTo(environment);
-    AddSanitizerOptions(environment);
-    TProgram program(Program, environment);
-    QVERIFY(program.Process().waitForStarted());
-    QVERIFY(audio.WaitForRecordingStreams(1, 20000));
-    TestPipeWriter microphone(audio.FifoPath(), VoiceLike());
-    QVERIFY(microphone.Start());
-    TDriver driver(x, program);
-    QVERIFY(driver.FindMainWindow(20000));
+    TProgramSession session(Program, {.Microphone = VoiceLike(), .AddToEnvironment = AddSanitizerOptions});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    TDriver& driver = session.Driver();
     driver.Pause(CalibrationMs);
 
     QVERIFY(driver.OpenWave(doomed));
@@ -223,7 +175,7 @@ void TestProgramFaults::fileDeletedBetweenOpenAndPlay()
     QVERIFY(!exit.isNull());
     QVERIFY(driver.Click(exit - QPoint(0, 60)));
     QVERIFY2(driver.AnswerBox(QStringLiteral("^Vorlena$"), &shown), qPrintable(shown));
-    QVERIFY(program.IsRunning());
+    QVERIFY(session.Program().IsRunning());
     // Once more from the menu, with the same outcome.
     QVERIFY(driver.MenuCommand(QStringLiteral("alt+s"), QStringLiteral("Down Return"))); // from "Adapt Noise Level" to "Play"
     QVERIFY2(driver.AnswerBox(QStringLiteral("^Vorlena$"), &shown), qPrintable(shown));
@@ -235,9 +187,9 @@ void TestProgramFaults::fileDeletedBetweenOpenAndPlay()
     QVERIFY(driver.Click(exit - QPoint(0, 60)));
     driver.Pause(1000);
     QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
-    QVERIFY(program.IsRunning());
-    VerifyEndsOnExit(driver, program);
-    microphone.Stop();
+    QVERIFY(session.Program().IsRunning());
+    session.VerifyEndsOnExit(ExitTimeoutMs);
+    session.Microphone().Stop();
 }
 
 QTEST_MAIN(TestProgramFaults)

@@ -1,32 +1,24 @@
 // The built program as a user meets it: a real window on a private X server,
 // a private PulseAudio as its sound system, driven by pointer clicks and
 // keystrokes (xdotool) and judged by screenshots and its exit code.
-#include "testsupport/testsupport.h"
+#include "app/tests/ProgramDriver.h"
 
 #include "platform/Nearest.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFontMetrics>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QThread>
-#include <QtEndian>
 #include <QtTest>
 
-#include <cmath>
 #include <optional>
 #include <signal.h>
 
 namespace {
 
 const QString Program = QStringLiteral(VORLENA_PROGRAM);
-constexpr int WindowLeft = 100; // the window opens at (100, 100), no title bar
 constexpr QRgb Yellow = qRgb(255, 255, 0);
-constexpr QRgb Red = qRgb(255, 0, 0);
-constexpr QRgb Lime = qRgb(0, 255, 0);
-constexpr QRgb Gray = qRgb(128, 128, 128);
 constexpr QRgb Silver = qRgb(192, 192, 192);
 
 // Frame of one drawn control's plot area in a screenshot.
@@ -42,7 +34,7 @@ struct TPlot
 // hide it, so that edge is the lowest row full of frame or trace colours.
 std::optional<std::pair<TPlot, TPlot>> FindPlots(const QImage& shot)
 {
-    const int left = WindowLeft + 10;
+    const int left = ProgramWindowLeft + 10;
     std::vector<std::pair<int, int>> grayRows; // y, last gray x
     int lowestFullRow = -1;
     for (int y = 0; y < shot.height(); ++y) {
@@ -64,25 +56,6 @@ std::optional<std::pair<TPlot, TPlot>> FindPlots(const QImage& shot)
         return std::nullopt;
     return std::make_pair(TPlot{left, grayRows[0].second, grayRows[0].first, grayRows[1].first},
                           TPlot{left, grayRows[2].second, grayRows[2].first, lowestFullRow});
-}
-
-// Pixels of one colour inside a rectangle.
-QList<QPoint> PixelsOf(const QImage& shot, QRgb colour, const QRect& area)
-{
-    QList<QPoint> found;
-    for (int y = std::max(0, area.top()); y <= std::min(shot.height() - 1, area.bottom()); ++y)
-        for (int x = std::max(0, area.left()); x <= std::min(shot.width() - 1, area.right()); ++x)
-            if (shot.pixel(x, y) == colour)
-                found << QPoint(x, y);
-    return found;
-}
-
-QPoint Centre(const QList<QPoint>& points)
-{
-    QPoint sum;
-    for (const QPoint& p : points)
-        sum += p;
-    return points.isEmpty() ? QPoint() : sum / points.size();
 }
 
 // The column and row of the live trace's highest point.
@@ -108,9 +81,9 @@ int StatusTextWidth(const QImage& shot, const TPlot& chart)
 {
     int left = shot.width(), right = -1;
     for (int y = chart.Bottom + 20; y < shot.height(); ++y) {
-        if (qGray(shot.pixel(WindowLeft + 1, y)) < 150)
+        if (qGray(shot.pixel(ProgramWindowLeft + 1, y)) < 150)
             continue; // not the status bar
-        for (int x = WindowLeft; x < WindowLeft + 600; ++x)
+        for (int x = ProgramWindowLeft; x < ProgramWindowLeft + 600; ++x)
             if (qGray(shot.pixel(x, y)) < 100) {
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -126,77 +99,17 @@ int TextWidth(const QString& text)
     return QFontMetrics(font).boundingRect(text).width();
 }
 
-// A 16-bit mono 16 kHz WAV of a 1000 Hz sine whose amplitude grows from
-// 500 to 20000 over its length, so the waveform's height tells where it is.
-void WriteRisingTone(const QString& path, double seconds)
+// The amplitude of a tone that grows from 500 to 20000 over its length, so
+// the waveform's height tells where it is.
+double Rising(double progress)
 {
-    const auto samples = qint32(seconds * 16000);
-    QByteArray data(44 + samples * 2, '\0');
-    auto put32 = [&](int offset, quint32 v) { qToLittleEndian(v, data.data() + offset); };
-    auto put16 = [&](int offset, quint16 v) { qToLittleEndian(v, data.data() + offset); };
-    data.replace(0, 4, "RIFF");
-    put32(4, quint32(data.size() - 8));
-    data.replace(8, 8, "WAVEfmt ");
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 1);
-    put32(24, 16000);
-    put32(28, 32000);
-    put16(32, 2);
-    put16(34, 16);
-    data.replace(36, 4, "data");
-    put32(40, quint32(samples * 2));
-    for (qint32 n = 0; n < samples; ++n) {
-        const double amplitude = 500 + 19500.0 * n / samples;
-        put16(44 + 2 * n, quint16(qint16(std::lround(amplitude * std::sin(2 * M_PI * 1000 * n / 16000)))));
-    }
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(data), data.size());
+    return 500 + 19500 * progress;
 }
 
-// Vertical extent of the waveform's polyline.
-int WaveHeight(const QImage& shot, const TPlot& wave)
+// Vertical extent of the waveform's polyline; 0 when there is none.
+int WaveHeight(const QImage& shot, TPlot wave)
 {
-    const QList<QPoint> lime = PixelsOf(shot, Lime, QRect(QPoint(wave.Left + 1, wave.Top + 1), QPoint(wave.Right - 1, wave.Bottom - 1)));
-    int top = shot.height(), bottom = -1;
-    for (const QPoint& p : lime) {
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
-    }
-    return bottom - top + 1;
-}
-
-// The program under test, in its own working folder.
-class TProgram
-{
-public:
-    explicit TProgram(const QProcessEnvironment& environment)
-    {
-        FProcess.setProcessEnvironment(environment);
-        FProcess.setWorkingDirectory(FFolder.path());
-        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(Program, {});
-    }
-    ~TProgram() { StopProcess(FProcess, SIGKILL, 1000); }
-    QProcess& Process() { return FProcess; }
-    // The working folder, where the file dialog opens.
-    QString FilePath(const QString& name) const { return FFolder.filePath(name); }
-
-private:
-    QTemporaryDir FFolder;
-    QProcess FProcess;
-};
-
-bool XdoTool(const TestXvfb& x, const QStringList& arguments)
-{
-    return RunCommand(QStringLiteral("xdotool"), arguments, x.Environment());
-}
-
-bool Click(const TestXvfb& x, QPoint at)
-{
-    return XdoTool(x, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                       QStringLiteral("click"), QStringLiteral("1")});
+    return WaveRows(shot, QRect(QPoint(wave.Left + 1, wave.Top + 1), QPoint(wave.Right - 1, wave.Bottom - 1)));
 }
 
 } // namespace
@@ -213,25 +126,17 @@ private slots:
 
 void TestProgramRealPath::liveSineIsDrawnAt1000HzAndExitEndsTheProgram()
 {
-    TestXvfb x;
-    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
-    TestPulseAudio audio;
-    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
-    QProcessEnvironment environment = MakeEnvironment();
-    x.AddTo(environment);
-    audio.AddTo(environment);
-    TProgram program(environment);
-    QVERIFY(program.Process().waitForStarted());
-    QVERIFY(audio.WaitForRecordingStreams(1, 5000));
-
     // Silence while the noise is measured, then the tone.
     constexpr qint64 silentSamples = 2 * 16000;
     const TSampleFunction sine = TestPipeWriter::Sine(1000, 10000);
-    TestPipeWriter microphone(audio.FifoPath(), [&](qint64 n) { return n < silentSamples ? qint16(0) : sine(n); });
-    QVERIFY(microphone.Start());
+    TProgramSession session(Program, {.Microphone = [sine](qint64 n) { return n < silentSamples ? qint16(0) : sine(n); },
+                                      .RecordingTimeoutMs = 5000});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    TProgram& program = session.Program();
+    TestPipeWriter& microphone = session.Microphone();
     QTRY_VERIFY_WITH_TIMEOUT(microphone.SamplesWritten() > silentSamples + 16000, 10000);
 
-    const QImage shot = x.Screenshot(QDir::temp().filePath(QStringLiteral("vorlena-live.png")));
+    const QImage shot = session.X().Screenshot(QDir::temp().filePath(QStringLiteral("vorlena-live.png")));
     QVERIFY(!shot.isNull());
     const auto plots = FindPlots(shot);
     QVERIFY2(plots, "no waveform view and chart frames on the screen");
@@ -247,12 +152,12 @@ void TestProgramRealPath::liveSineIsDrawnAt1000HzAndExitEndsTheProgram()
              qPrintable(QStringLiteral("%1 vs %2").arg(StatusTextWidth(shot, chart)).arg(expectedWidth)));
 
     // A click on "Exit" (the button with the red disc) ends the program.
-    const QPoint exit = Centre(PixelsOf(shot, Red, QRect(WindowLeft + 700, 0, 100, shot.height())));
+    const QPoint exit = Centre(PixelsOf(shot, Red, QRect(ProgramWindowLeft + 700, 0, 100, shot.height())));
     QVERIFY(!exit.isNull());
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(Click(x, exit));
-    QVERIFY(program.Process().waitForFinished(2000));
+    QVERIFY(session.Driver().Click(exit));
+    QVERIFY(program.WaitForFinished(2000));
     QVERIFY(clock.elapsed() < 2000);
     QCOMPARE(program.Process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.Process().exitCode(), 0);
@@ -261,68 +166,58 @@ void TestProgramRealPath::liveSineIsDrawnAt1000HzAndExitEndsTheProgram()
 
 void TestProgramRealPath::withoutASoundServerItDrawsAndEndsOnSigterm()
 {
-    TestXvfb x;
-    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
-    TestNoSoundServer noServer;
-    QProcessEnvironment environment = MakeEnvironment();
-    x.AddTo(environment);
-    noServer.AddTo(environment);
-    TProgram program(environment);
-    QVERIFY(program.Process().waitForStarted());
+    TProgramSession session(Program, {.Sound = TSound::NoServer});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    TProgram& program = session.Program();
 
     // After the calibration the chart shows the silent live trace.
     std::optional<std::pair<TPlot, TPlot>> plots;
     QImage shot;
-    QTRY_VERIFY_WITH_TIMEOUT((shot = x.Screenshot(), plots = FindPlots(shot),
+    QTRY_VERIFY_WITH_TIMEOUT((shot = session.X().Screenshot(), plots = FindPlots(shot),
                               plots && !PixelsOf(shot, Yellow, QRect(QPoint(plots->second.Left, plots->second.Top),
                                                                      QPoint(plots->second.Right, plots->second.Bottom)))
                                             .isEmpty()),
                              10000);
-    QVERIFY(program.Process().state() == QProcess::Running);
+    QVERIFY(program.IsRunning());
 
     QElapsedTimer clock;
     clock.start();
-    ::kill(pid_t(program.Process().processId()), SIGTERM);
-    QVERIFY(program.Process().waitForFinished(2000));
+    ::kill(pid_t(program.Pid()), SIGTERM);
+    QVERIFY(program.WaitForFinished(2000));
     QCOMPARE(program.Process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.Process().exitCode(), 0);
 }
 
 void TestProgramRealPath::playedFileScrollsAndComesBackThroughTheInput()
 {
-    TestXvfb x;
-    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
-    TestPulseAudio audio(TestPulseAudio::Configuration::Loopback);
-    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
-    QProcessEnvironment environment = MakeEnvironment();
-    x.AddTo(environment);
-    audio.AddTo(environment);
-    TProgram program(environment);
-    QVERIFY(program.Process().waitForStarted());
+    TProgramSession session(Program, {.Sound = TSound::Loopback, .RecordingTimeoutMs = 5000});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    TestXvfb& x = session.X();
+    TProgram& program = session.Program();
+    TDriver& driver = session.Driver();
     const QString toneName = QStringLiteral("rising-1000Hz.wav");
-    WriteRisingTone(program.FilePath(toneName), 6);
-    QVERIFY(audio.WaitForRecordingStreams(1, 5000));
+    QVERIFY(WriteMonoTone(program.FilePath(toneName), 6, Rising));
     QThread::msleep(1500); // the calibration, in the silence of the null sink
 
     // "Open Wave..." by the keyboard: the first item of the File menu, then
     // the file's name typed into the dialog, which opens in the program's
     // working folder. The dialog gets a moment to take the keyboard focus.
     QImage shot = x.Screenshot();
-    const QPoint exit = Centre(PixelsOf(shot, Red, QRect(WindowLeft + 700, 0, 100, shot.height())));
+    const QPoint exit = Centre(PixelsOf(shot, Red, QRect(ProgramWindowLeft + 700, 0, 100, shot.height())));
     QVERIFY(!exit.isNull());
-    QVERIFY(Click(x, QPoint(WindowLeft + 2, exit.y()))); // the window takes the focus
-    QVERIFY(XdoTool(x, {QStringLiteral("key"), QStringLiteral("alt+f"), QStringLiteral("Return")}));
-    QTRY_VERIFY_WITH_TIMEOUT(XdoTool(x, {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Open")}), 5000);
+    QVERIFY(driver.Click(QPoint(ProgramWindowLeft + 2, exit.y()))); // the window takes the focus
+    QVERIFY(driver.Key(QStringLiteral("alt+f Return")));
+    QTRY_VERIFY_WITH_TIMEOUT(driver.XdoTool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Open")}), 5000);
     QThread::msleep(500);
-    QVERIFY(XdoTool(x, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), toneName}));
-    QVERIFY(XdoTool(x, {QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(driver.Type(toneName, 20));
+    QVERIFY(driver.Key(QStringLiteral("Return")));
 
     std::optional<std::pair<TPlot, TPlot>> plots;
     QTRY_VERIFY_WITH_TIMEOUT((shot = x.Screenshot(QDir::temp().filePath(QStringLiteral("vorlena-opened.png"))), plots = FindPlots(shot), plots && WaveHeight(shot, plots->first) > 1), 5000);
     const int heightAtStart = WaveHeight(shot, plots->first);
 
     // "Play": the button above "Stop", 60 pixels above "Exit".
-    QVERIFY(Click(x, exit - QPoint(0, 60)));
+    QVERIFY(driver.Click(exit - QPoint(0, 60)));
     QThread::msleep(3000);
     shot = x.Screenshot(QDir::temp().filePath(QStringLiteral("vorlena-playback.png")));
     plots = FindPlots(shot);
@@ -335,8 +230,8 @@ void TestProgramRealPath::playedFileScrollsAndComesBackThroughTheInput()
     QVERIFY2(std::abs(peak.x() - ColumnOfPoint(chart, 64)) <= 1,
              qPrintable(QStringLiteral("peak at %1, 1000 Hz at %2").arg(peak.x()).arg(ColumnOfPoint(chart, 64))));
 
-    ::kill(pid_t(program.Process().processId()), SIGTERM);
-    QVERIFY(program.Process().waitForFinished(2000));
+    ::kill(pid_t(program.Pid()), SIGTERM);
+    QVERIFY(program.WaitForFinished(2000));
     QCOMPARE(program.Process().exitCode(), 0);
 }
 

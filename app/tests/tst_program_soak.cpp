@@ -74,24 +74,14 @@ void TestProgramSoak::everyCommandOverAndOverKeepsItAliveAndSteady()
     QVERIFY(WriteStereoTone(stereo, 1));
     QVERIFY(WriteTruncatedWave(truncated));
 
-    TestXvfb x(QSize(1280, 1024)); // room for the widest window at (100, 100)
-    QVERIFY2(x.Start(), qPrintable(x.ErrorString()));
-    TestPulseAudio audio;
-    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
-    QProcessEnvironment environment = MakeEnvironment();
-    x.AddTo(environment);
-    audio.AddTo(environment);
-    AddSanitizerOptions(environment);
-
-    TProgram program(Program, environment);
-    QVERIFY(program.Process().waitForStarted());
+    // The screen has room for the widest window at (100, 100).
+    TProgramSession session(Program, {.Screen = QSize(1280, 1024), .Microphone = VoiceLike(),
+                                      .AddToEnvironment = AddSanitizerOptions});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
     QElapsedTimer clock;
     clock.start();
-    QVERIFY2(audio.WaitForRecordingStreams(1, 20000), audio.Log().constData());
-    TestPipeWriter microphone(audio.FifoPath(), VoiceLike());
-    QVERIFY(microphone.Start());
-    TDriver driver(x, program);
-    QVERIFY(driver.FindMainWindow(20000));
+    TProgram& program = session.Program();
+    TDriver& driver = session.Driver();
     driver.Pause(CalibrationMs);
     const QRect designed = driver.MainGeometry();
     QVERIFY(!designed.isEmpty());
@@ -184,24 +174,15 @@ void TestProgramSoak::everyCommandOverAndOverKeepsItAliveAndSteady()
     const qint64 rssEnd = program.ResidentKiB();
     const double cpu = program.CpuSeconds();
     const double elapsed = clock.elapsed() / 1000.0;
-
-    const QPoint exit = driver.ExitButton();
-    QVERIFY(!exit.isNull());
-    QVERIFY(driver.Click(exit));
-    QVERIFY2(program.WaitForFinished(ExitTimeoutMs), "Exit did not end the program");
-    microphone.Stop();
-
     qInfo("soak: %.1f s, %d rounds of %lld steps; RSS start %lld KiB, after %d s %lld KiB, end %lld KiB; "
           "CPU %.2f s (user + system)",
           elapsed, rounds, static_cast<long long>(steps.size()), static_cast<long long>(rssStart),
           baselineMs / 1000, static_cast<long long>(rssBaseline), static_cast<long long>(rssEnd), cpu);
 
-    const QByteArray errors = program.ErrorOutput();
-    QVERIFY2(!errors.contains("ERROR: AddressSanitizer"), "AddressSanitizer reported an error");
-    QVERIFY2(!errors.contains("runtime error:"), "UndefinedBehaviorSanitizer reported an error");
-    QVERIFY2(!errors.contains("ERROR: LeakSanitizer"), "LeakSanitizer reported a leak");
-    QCOMPARE(program.Process().exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.Process().exitCode(), 0);
+    session.VerifyEndsOnExit(ExitTimeoutMs);
+    session.Microphone().Stop();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(rssStart > 0 && rssBaseline > 0 && rssEnd > 0);
     // Under AddressSanitizer resident memory says little about the program:
     // the quarantine holds freed blocks back, freed memory is reused only
