@@ -1,7 +1,8 @@
 #include "app/tests/ProgramDriver.h"
 
+#include "WaveGraph/tests/WavFixture.h"
+
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 #include <QtEndian>
@@ -19,26 +20,6 @@ constexpr int DialogTimeoutMs = 10000;  // ms for a dialog to show or go
 constexpr int TypeDelayMs = 5;          // ms between typed characters
 constexpr int SettleMs = 300;           // ms for a command's window to show
 
-QByteArray WaveHeader(quint16 channels, quint32 claimedDataBytes)
-{
-    QByteArray header(44, '\0');
-    auto put32 = [&](int offset, quint32 v) { qToLittleEndian(v, header.data() + offset); };
-    auto put16 = [&](int offset, quint16 v) { qToLittleEndian(v, header.data() + offset); };
-    header.replace(0, 4, "RIFF");
-    put32(4, claimedDataBytes + 36);
-    header.replace(8, 8, "WAVEfmt ");
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, channels);
-    put32(24, 16000);
-    put32(28, 16000u * 2 * channels);
-    put16(32, quint16(2 * channels));
-    put16(34, 16);
-    header.replace(36, 4, "data");
-    put32(40, claimedDataBytes);
-    return header;
-}
-
 QByteArray ToneSamples(qint32 frames, int channels, const TAmplitude& amplitude)
 {
     QByteArray data(frames * 2 * channels, '\0');
@@ -49,12 +30,6 @@ QByteArray ToneSamples(qint32 frames, int channels, const TAmplitude& amplitude)
             qToLittleEndian(quint16(value), data.data() + 2 * (n * channels + c));
     }
     return data;
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -436,8 +411,7 @@ int WaveRows(const QImage& shot, const QRect& area)
 bool WriteMonoTone(const QString& path, double seconds, const TAmplitude& amplitude)
 {
     const auto frames = qint32(seconds * 16000);
-    const QByteArray samples = ToneSamples(frames, 1, amplitude);
-    return WriteAll(path, WaveHeader(1, quint32(samples.size())) + samples);
+    return TWavFixture().data(ToneSamples(frames, 1, amplitude)).WriteTo(path);
 }
 
 bool WriteMonoTone(const QString& path, double seconds, double amplitude)
@@ -448,14 +422,14 @@ bool WriteMonoTone(const QString& path, double seconds, double amplitude)
 bool WriteStereoTone(const QString& path, double seconds)
 {
     const auto frames = qint32(seconds * 16000);
-    const QByteArray samples = ToneSamples(frames, 2, [](double) { return 8000.0; });
-    return WriteAll(path, WaveHeader(2, quint32(samples.size())) + samples);
+    return TWavFixture().channels(2).data(ToneSamples(frames, 2, [](double) { return 8000.0; })).WriteTo(path);
 }
 
 bool WriteTruncatedWave(const QString& path)
 {
-    const QByteArray samples = ToneSamples(50, 1, [](double) { return 8000.0; });
-    return WriteAll(path, WaveHeader(1, 32000) + samples);
+    // The RIFF size, from which the reader counts the samples, claims
+    // 32000 bytes of data.
+    return TWavFixture().data(ToneSamples(50, 1, [](double) { return 8000.0; })).riffSize(36 + 32000).WriteTo(path);
 }
 
 TSampleFunction VoiceLike(int sampleRate)

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "WaveGraph/WaveGraph.h"
+#include "WaveGraph/tests/WavFixture.h"
 #include "app/OpenDialog.h"
 #include "app/StatusBar.h"
 #include "platform/MediaPlayer.h"
@@ -21,31 +22,15 @@
 
 namespace {
 
-// A canonical 44-byte header and `seconds` of a 16-bit mono 1000 Hz sine.
+// `seconds` of a 16-bit 1000 Hz sine, mono or in `channels` channels.
 void WriteWave(const QString& path, double seconds, int channels = 1)
 {
     constexpr int rate = 16000;
     const auto samples = qint32(seconds * rate) * channels;
-    QByteArray data(44 + samples * 2, '\0');
-    auto put32 = [&](int offset, quint32 v) { qToLittleEndian(v, data.data() + offset); };
-    auto put16 = [&](int offset, quint16 v) { qToLittleEndian(v, data.data() + offset); };
-    data.replace(0, 4, "RIFF");
-    put32(4, quint32(data.size() - 8));
-    data.replace(8, 8, "WAVEfmt ");
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, quint16(channels));
-    put32(24, rate);
-    put32(28, quint32(rate * 2 * channels));
-    put16(32, quint16(2 * channels));
-    put16(34, 16);
-    data.replace(36, 4, "data");
-    put32(40, quint32(samples * 2));
+    QByteArray data(samples * 2, '\0');
     for (qint32 n = 0; n < samples; ++n)
-        put16(44 + 2 * n, quint16(qint16(8000 * std::sin(2 * M_PI * 1000 * (n / channels) / rate))));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(data), data.size());
+        qToLittleEndian(quint16(qint16(8000 * std::sin(2 * M_PI * 1000 * (n / channels) / rate))), data.data() + 2 * n);
+    QVERIFY(TWavFixture().channels(quint16(channels)).rate(rate).data(data).WriteTo(path));
 }
 
 // Answers the next file dialog like a user: types `path` and confirms it, or
