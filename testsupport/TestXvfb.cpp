@@ -5,9 +5,32 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace {
 
 constexpr int ScreenshotTimeoutMs = 10000; // ms for `import` to grab the screen
+constexpr int StartAttempts = 3;
+
+// True when a client can connect to the display's local socket, the way
+// the programs under test will.
+bool AcceptsLocalClients(const QString& number)
+{
+    const QByteArray path = "/tmp/.X11-unix/X" + number.toLatin1();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
 
 } // namespace
 
@@ -37,6 +60,21 @@ bool TestXvfb::Start(int timeoutMs)
         return true;
     if (!FDir.isValid())
         return Fail(QStringLiteral("no temporary directory"));
+    // Rarely a server reports a display whose socket then refuses clients
+    // (seen on :0 while other tests start and stop their own servers); a
+    // fresh server picks again.
+    for (int attempt = 1; attempt <= StartAttempts; ++attempt) {
+        if (!StartOnce(timeoutMs))
+            return false;
+        if (AcceptsLocalClients(FDisplay.mid(1)))
+            return true;
+        Stop(SIGKILL);
+    }
+    return Fail(QStringLiteral("Xvfb's display refuses local clients"));
+}
+
+bool TestXvfb::StartOnce(int timeoutMs)
+{
     // With -displayfd 1 Xvfb picks a free display itself and writes its
     // number to standard output once it accepts connections.
     FServer.setStandardInputFile(QProcess::nullDevice());

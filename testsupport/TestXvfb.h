@@ -44,6 +44,7 @@ public:
     QImage Screenshot(const QString& savePath = QString()) const;
 
 private:
+    bool StartOnce(int timeoutMs);
     bool Fail(const QString& reason);
 
     QSize FScreen;
