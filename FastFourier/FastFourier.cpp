@@ -100,20 +100,15 @@ inline void RealQuarterButterfly(double ur, double lr, long double wr, long doub
     upper = {static_cast<double>(ur + tr), ti + 0.0};
 }
 
-TFastFourier::TSplit Split(long double value)
+constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
+
+} // namespace
+
+TFastFourier::TSplit TFastFourier::TSplit::Of(long double value)
 {
     const auto high = static_cast<double>(value);
     return {high, static_cast<double>(value - high)};
 }
-
-long double Joined(TFastFourier::TSplit value)
-{
-    return static_cast<long double>(value.High) + value.Low;
-}
-
-constexpr std::uint64_t SignBit = std::uint64_t{1} << 63;
-
-} // namespace
 
 TFastFourier::TFastFourier(QObject* owner)
     : QObject(owner)
@@ -236,8 +231,8 @@ void TFastFourier::BuildTwiddles(long double angle)
         long double wi = 0;
         for (quint32 t = 0; t < half; ++t) {
             FTwiddles[half - 1 + t] = {wr, wi};
-            FSplitTwiddles[half - 1 + t] = {Split(wr), Split(wi)};
-            split = split && Joined(FSplitTwiddles[half - 1 + t].Re) == wr && Joined(FSplitTwiddles[half - 1 + t].Im) == wi;
+            FSplitTwiddles[half - 1 + t] = {TSplit::Of(wr), TSplit::Of(wi)};
+            split = split && FSplitTwiddles[half - 1 + t].Re.Joined() == wr && FSplitTwiddles[half - 1 + t].Im.Joined() == wi;
             bounded = bounded && std::abs(wr) <= MaxTwiddlePart && std::abs(wi) <= MaxTwiddlePart;
             const long double oldWr = wr;
             wr = wr - (alpha * wr + beta * wi);
@@ -333,8 +328,8 @@ void TFastFourier::RunStage(quint32 half, bool realEnds)
         if (realEnds && t == quarter)
             continue;
         const TSplitTwiddle& w = FSplitTwiddles[half - 1 + t];
-        const long double wr = FTwiddlesSplit ? Joined(w.Re) : FTwiddles[half - 1 + t].Re;
-        const long double wi = FTwiddlesSplit ? Joined(w.Im) : FTwiddles[half - 1 + t].Im;
+        const long double wr = FTwiddlesSplit ? w.Re.Joined() : FTwiddles[half - 1 + t].Re;
+        const long double wi = FTwiddlesSplit ? w.Im.Joined() : FTwiddles[half - 1 + t].Im;
         for (TComplex* upper = out + t; upper < end; upper += span)
             Butterfly(upper[0], upper[half], wr, wi);
     }

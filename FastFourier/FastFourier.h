@@ -71,10 +71,20 @@ private:
         long double Re;
         long double Im;
     };
-public:
-    struct TSplit { double High; double Low; };
-private:
-    struct TSplitTwiddle { TSplit Re; TSplit Im; };
+    // An extended value held as two doubles whose sum it is: the butterflies
+    // load two doubles faster than one 80-bit value.
+    struct TSplit
+    {
+        double High;
+        double Low;
+        static TSplit Of(long double value);
+        long double Joined() const { return static_cast<long double>(High) + Low; }
+    };
+    struct TSplitTwiddle
+    {
+        TSplit Re;
+        TSplit Im;
+    };
 
     void RequireSizedArrays() const;
     void RequireTransformableLength() const;
@@ -92,6 +102,8 @@ private:
     // Per stage of half-span h the h twiddles of one group, from index h - 1
     // on, made by the same recurrence as a group's butterflies would run it.
     std::vector<TTwiddle> FTwiddles;
+    // The same twiddles as pairs of doubles, used while every pair sums
+    // exactly to its twiddle (FTwiddlesSplit).
     std::vector<TSplitTwiddle> FSplitTwiddles;
     bool FTwiddlesSplit = false;
     long double FTwiddleAngle = 0.0L;
