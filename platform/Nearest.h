@@ -6,3 +6,6 @@
 // Values beyond the int range saturate at its ends; NaN gives 0, so a
 // degenerate computation can never produce undefined behaviour.
 int Nearest(long double value);
+// The same for a double, without the extended-precision unit: the chart
+// rounds thousands of double coordinates per picture.
+int Nearest(double value);

@@ -38,6 +38,7 @@ private slots:
         QFETCH(double, value);
         QFETCH(int, expected);
         QCOMPARE(Nearest(value), expected);
+        QCOMPARE(Nearest(static_cast<long double>(value)), expected);
     }
 
     void nearestKeepsExtendedPrecision()
