@@ -2,6 +2,7 @@
 
 #include "testsupport/TestProcess.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -14,7 +15,9 @@
 namespace {
 
 constexpr int ScreenshotTimeoutMs = 10000; // ms for `import` to grab the screen
-constexpr int StartAttempts = 3;
+constexpr int StartAttempts = 3;   // display numbers tried per process
+constexpr int FirstDisplay = 100;  // below it are the usual desktops' displays
+constexpr int DisplayBlocks = 500; // processes get blocks of StartAttempts numbers
 
 // True when a client can connect to the display's local socket, the way
 // the programs under test will.
@@ -60,27 +63,28 @@ bool TestXvfb::Start(int timeoutMs)
         return true;
     if (!FDir.isValid())
         return Fail(QStringLiteral("no temporary directory"));
-    // Rarely a server reports a display whose socket then refuses clients
-    // (seen on :0 while other tests start and stop their own servers); a
-    // fresh server picks again.
-    for (int attempt = 1; attempt <= StartAttempts; ++attempt) {
-        if (!StartOnce(timeoutMs))
-            return false;
-        if (AcceptsLocalClients(FDisplay.mid(1)))
+    // Each test process asks for display numbers of its own. Letting Xvfb
+    // pick the lowest free one makes parallel tests reuse a number just
+    // given up by another test, whose server, still shutting down, then
+    // removes the new server's socket.
+    const int first = FirstDisplay + int(QCoreApplication::applicationPid() % DisplayBlocks) * StartAttempts;
+    for (int display = first; display < first + StartAttempts; ++display) {
+        if (StartOnce(display, timeoutMs) && AcceptsLocalClients(FDisplay.mid(1)))
             return true;
         Stop(SIGKILL);
     }
-    return Fail(QStringLiteral("Xvfb's display refuses local clients"));
+    return Fail(QStringLiteral("no display of %1 to %2 could be used").arg(first).arg(first + StartAttempts - 1));
 }
 
-bool TestXvfb::StartOnce(int timeoutMs)
+bool TestXvfb::StartOnce(int display, int timeoutMs)
 {
-    // With -displayfd 1 Xvfb picks a free display itself and writes its
-    // number to standard output once it accepts connections.
+    // -displayfd 1 makes Xvfb write the display's number to standard
+    // output once it accepts connections.
     FServer.setStandardInputFile(QProcess::nullDevice());
     FServer.setStandardErrorFile(FDir.path() + QStringLiteral("/xvfb.log"));
     FServer.start(QStringLiteral("Xvfb"),
-                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  {QLatin1Char(':') + QString::number(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                   QStringLiteral("-screen"), QStringLiteral("0"),
                    QStringLiteral("%1x%2x24").arg(FScreen.width()).arg(FScreen.height()),
                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!FServer.waitForStarted(timeoutMs))

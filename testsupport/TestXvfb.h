@@ -44,7 +44,7 @@ public:
     QImage Screenshot(const QString& savePath = QString()) const;
 
 private:
-    bool StartOnce(int timeoutMs);
+    bool StartOnce(int display, int timeoutMs);
     bool Fail(const QString& reason);
 
     QSize FScreen;
