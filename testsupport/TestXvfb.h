@@ -10,8 +10,8 @@
 #include <csignal>
 
 // A private X server for one real-path test: `Xvfb :N -screen 0 WxHx24` on
-// a display number that Xvfb itself finds free (-displayfd), so parallel
-// tests never collide; started and stopped by its PID. Without a window
+// a display number from a block of the test process's own, so parallel
+// tests never share one; started and stopped by its PID. Without a window
 // manager windows have no title bar. Test thread only.
 class TestXvfb
 {
