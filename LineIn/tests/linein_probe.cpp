@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -84,5 +85,9 @@ int main(int argc, char* argv[])
     });
     const int code = QCoreApplication::exec();
     lineIn.Stop();
-    return code;
+    // The capture has stopped: leave without the static teardown, in which
+    // Qt's PulseAudio engine frees its main loop and libpulse 16.1 now and
+    // then aborts on an assertion of its own ("!e->dead", "n_imported > 0").
+    std::fflush(stdout);
+    std::_Exit(code);
 }
