@@ -6,11 +6,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 
 namespace {
 
@@ -18,22 +13,6 @@ constexpr int ScreenshotTimeoutMs = 10000; // ms for `import` to grab the screen
 constexpr int StartAttempts = 3;   // display numbers tried per process
 constexpr int FirstDisplay = 100;  // below it are the usual desktops' displays
 constexpr int DisplayBlocks = 500; // processes get blocks of StartAttempts numbers
-
-// True when a client can connect to the display's local socket, the way
-// the programs under test will.
-bool AcceptsLocalClients(const QString& number)
-{
-    const QByteArray path = "/tmp/.X11-unix/X" + number.toLatin1();
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
 
 } // namespace
 
@@ -69,7 +48,7 @@ bool TestXvfb::Start(int timeoutMs)
     // removes the new server's socket.
     const int first = FirstDisplay + int(QCoreApplication::applicationPid() % DisplayBlocks) * StartAttempts;
     for (int display = first; display < first + StartAttempts; ++display) {
-        if (StartOnce(display, timeoutMs) && AcceptsLocalClients(FDisplay.mid(1)))
+        if (StartOnce(display, timeoutMs))
             return true;
         Stop(SIGKILL);
     }
