@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
-
 namespace {
 
 constexpr int ScreenshotTimeoutMs = 10000; // ms for `import` to grab the screen
