@@ -24,7 +24,22 @@ if [ ! -f build/CMakeCache.txt ] || [ ! -f build/Makefile ] || [ CMakePresets.js
   echo "Configuring the build in build/ ..." >&2
   quietly "configuring" cmake --preset default
 fi
-# CMake re-runs itself from here when a CMakeLists.txt has changed.
-[ -x build/app/vorlena ] || echo "Building Vorlena (the first time takes a few minutes) ..." >&2
-quietly "building" cmake --build --preset default --target vorlena -j "$(nproc)"
-exec build/app/vorlena "$@"
+program=build/app/vorlena
+# Nothing in the source tree newer than the program: it is up to date, and
+# asking the build tool would only cost seconds of dependency checks.
+changed_source() {
+  find . \( -path ./.git -o -path './build*' \) -prune -o -newer "$program" -print -quit
+}
+build_program() {
+  # CMake re-runs itself from here when a CMakeLists.txt has changed.
+  quietly "building" cmake --build --preset default --target vorlena -j "$(nproc)"
+  touch "$program"   # the link is skipped when no object changed
+}
+if [ ! -x "$program" ]; then
+  echo "Building Vorlena (the first time takes a few minutes) ..." >&2
+  build_program
+elif [ -n "$(changed_source)" ]; then
+  echo "Rebuilding Vorlena ..." >&2
+  build_program
+fi
+exec "$program" "$@"
