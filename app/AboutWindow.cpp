@@ -19,9 +19,14 @@ const int FontPixels = 13;
 const QColor DesignTextColor(Qt::white);
 const QColor TextColor(255, 230, 255);
 
-QFont MakeFont(const QString& family, bool bold = false)
+// The text box's Arial, then fonts with Arial's widths where it is missing;
+// the generic sans-serif fallback is wider.
+const QStringList ArialFamilies{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")};
+
+QFont MakeFont(const QStringList& families, bool bold = false)
 {
-    QFont font(family);
+    QFont font;
+    font.setFamilies(families);
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(FontPixels);
     font.setBold(bold);
@@ -58,12 +63,18 @@ TForm2::TForm2(QWidget* owner)
 {
     setWindowTitle(QStringLiteral("About Vorlena"));
     setFixedSize(ClientSize);
-    setFont(MakeFont(QStringLiteral("MS Sans Serif")));
+    setFont(MakeFont({QStringLiteral("MS Sans Serif")}));
     SetColor(this, QPalette::Window, Qt::black);
     setAutoFillBackground(true);
 
     Memo1->setGeometry(5, 5, 456, 376);
-    Memo1->setFont(MakeFont(QStringLiteral("Arial")));
+    // The help text's banner lines of 89 asterisks fit one line of the box
+    // only at Arial's widths rounded to whole pixels, as the box was designed
+    // with: 89 x 5 = 445 pixels. Unrounded (5.05 each) they need 449 of the
+    // box's 446.
+    QFont memoFont = MakeFont(ArialFamilies);
+    memoFont.setHintingPreference(QFont::PreferFullHinting);
+    Memo1->setFont(memoFont);
     Memo1->setReadOnly(true);
     // Read-only, yet with a caret that the keyboard moves, as the only way to
     // scroll a box without scroll bars.
@@ -79,7 +90,7 @@ TForm2::TForm2(QWidget* owner)
     Image1->setPixmap(QPixmap::fromImage(GenderSymbolPicture()));
 
     BitBtn1->setGeometry(180, 440, 106, 30);
-    BitBtn1->setFont(MakeFont(QStringLiteral("MS Sans Serif"), true));
+    BitBtn1->setFont(MakeFont({QStringLiteral("MS Sans Serif")}, true));
     BitBtn1->setIcon(TransparentGlyph(OkTickBitmap()));
     BitBtn1->setIconSize(QSize(16, 16));
     connect(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);

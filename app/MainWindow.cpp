@@ -74,6 +74,20 @@ QPushButton* BitBtn(const QString& caption, const QString& glyph, const QFont& f
     return button;
 }
 
+// A menu item's check mark, shown only while on: Qt's styles draw an empty
+// box beside a checkable item that is off, so the item is checkable only
+// while it carries the mark.
+void SetCheckMark(QAction* item, bool on)
+{
+    if (on) {
+        item->setCheckable(true);
+        item->setChecked(true);
+    } else {
+        item->setChecked(false);
+        item->setCheckable(false);
+    }
+}
+
 // Every handler runs through the general error box: an error abandons the
 // rest of the handler, is shown, and the program carries on.
 template <typename Sender, typename Signal>
@@ -181,7 +195,6 @@ void TForm1::createMenus()
     Stop1 = Sound1->addAction(QStringLiteral("Stop"));
     Stop1->setEnabled(false);
     N8000Hz1 = Sound1->addAction(QStringLiteral("8000 Hz"));
-    N8000Hz1->setCheckable(true);
 
     Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     About1 = Help1->addAction(QStringLiteral("About..."));
@@ -210,7 +223,10 @@ void TForm1::connectHandlers()
     ConnectHandler(Stop1, &QAction::triggered, this, &TForm1::Stop1Click);
     // Qt toggles a checkable item before it reports the trigger; the mark
     // belongs to the handler alone, so that toggle is undone first.
-    connect(N8000Hz1, &QAction::triggered, this, [this] { N8000Hz1->setChecked(!N8000Hz1->isChecked()); });
+    connect(N8000Hz1, &QAction::triggered, this, [this](bool checked) {
+        if (N8000Hz1->isCheckable())
+            N8000Hz1->setChecked(!checked);
+    });
     ConnectHandler(N8000Hz1, &QAction::triggered, this, &TForm1::N8000Hz1Click);
     ConnectHandler(About1, &QAction::triggered, this, &TForm1::About1Click);
     ConnectHandler(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
@@ -328,7 +344,7 @@ void TForm1::N8000Hz1Click()
         Wykres1->SetNumPoints(512);
         Wykres1->StepX = double(SampleRate) / Wykres1->NumPoints() / 2;
     }
-    N8000Hz1->setChecked(!N8000Hz1->isChecked());
+    SetCheckMark(N8000Hz1, !N8000Hz1->isChecked());
     Timer2->start();
 }
 

@@ -7,6 +7,7 @@ TStatusBar::TStatusBar(QWidget* owner)
     , FPanel(new QLabel(this))
 {
     FPanel->setMinimumWidth(50); // pixels
+    FPanel->setTextFormat(Qt::PlainText); // file names may look like markup
     addWidget(FPanel, 1);
 }
 

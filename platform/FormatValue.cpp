@@ -2,21 +2,32 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
 constexpr int SignificantDigits = 5;
 
+// The digits are written locale-independently (std::to_chars is the C
+// locale's printf) and get their separator from one place only, Qt's view of
+// the user's locale. printf itself would follow the C library's LC_NUMERIC,
+// which the application object sets from the environment, so a comma locale
+// would reach the text by two ways.
 QString withLocaleSeparator(QString text)
 {
     const QString separator = QLocale().decimalPoint();
     if (separator != QLatin1String("."))
         text.replace(QLatin1Char('.'), separator);
     return text;
+}
+
+QString toText(double value, std::chars_format format, int precision)
+{
+    char digits[64];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value, format, precision);
+    return QString::fromLatin1(digits, int(written.ptr - digits));
 }
 
 // "-0.00" carries no information: a value that rounds to zero is written unsigned.
@@ -38,17 +49,16 @@ QString dropNegativeZero(QString text)
 QString FormatValue(double value, int decimals)
 {
     if (!std::isfinite(value))
-        return withLocaleSeparator(QString::number(value));
+        return QString::number(value);
 
     // The decimal exponent after rounding to five significant digits decides
     // between the fixed and the scientific form.
-    char scientific[64];
-    std::snprintf(scientific, sizeof scientific, "%.*e", SignificantDigits - 1, value);
-    const char* exponentMark = std::strchr(scientific, 'e');
-    const int exponent = std::atoi(exponentMark + 1);
+    const QString scientific = toText(value, std::chars_format::scientific, SignificantDigits - 1);
+    const auto exponentMark = scientific.indexOf(QLatin1Char('e'));
+    const int exponent = scientific.mid(exponentMark + 1).toInt();
 
     if (exponent >= SignificantDigits) {
-        QString mantissa = QString::fromLatin1(scientific, int(exponentMark - scientific));
+        QString mantissa = scientific.left(exponentMark);
         if (mantissa.contains(QLatin1Char('.'))) {
             while (mantissa.endsWith(QLatin1Char('0')))
                 mantissa.chop(1);
@@ -59,9 +69,7 @@ QString FormatValue(double value, int decimals)
     }
 
     const int keptDecimals = std::min(decimals, std::max(0, SignificantDigits - 1 - exponent));
-    char fixed[64];
-    std::snprintf(fixed, sizeof fixed, "%.*f", keptDecimals, value);
-    QString text = QString::fromLatin1(fixed);
+    QString text = toText(value, std::chars_format::fixed, keptDecimals);
     if (decimals > 0) {
         if (keptDecimals == 0)
             text += QLatin1Char('.');

@@ -8,6 +8,8 @@
 // rounded integer part needs more than five digits the scientific form is
 // used instead: at most five significant digits without trailing zeros, "E",
 // and the exponent (123456 -> "1.2346E5", 100000 -> "1E5"). The decimal
-// separator is the user's locale's.
+// separator is that of the user's locale as Qt knows it (QLocale(), the
+// system locale unless the program chose another default); nothing else of
+// the locale, not even the C library's LC_NUMERIC, changes the text.
 QString FormatValue(double value, int decimals = 2);
 

@@ -1,8 +1,11 @@
 #include "platform/Image.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QTextDocument>
+#include <QToolTip>
 
 TImage::TImage(QWidget* owner)
     : QWidget(owner)
@@ -51,6 +54,19 @@ void TImage::SetShowHint(bool show)
 void TImage::applyToolTip()
 {
     setToolTip(FShowHint ? FHint : QString());
+}
+
+bool TImage::event(QEvent* event)
+{
+    // Qt shows a tooltip that looks like markup as markup; the hint is plain
+    // text, so it goes out escaped, its spaces kept and its lines unwrapped.
+    if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(toolTip(), Qt::WhiteSpacePre), this, QRect(),
+                           toolTipDuration());
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TImage::paintEvent(QPaintEvent* event)

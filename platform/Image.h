@@ -33,6 +33,8 @@ public:
     void SetShowHint(bool show);
 
 protected:
+    // Shows the hint as plain text.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QtTest>
 
@@ -20,8 +22,22 @@ namespace {
 
 const char* const ShowRole = "--show-about-window";
 
-// The child: shows the window modally as "About..." does and reports its
-// place on the screen once it is drawn. It runs until it is stopped.
+const QString Banner(89, QLatin1Char('*'));
+
+// How many lines of the text box each banner line of asterisks takes, as
+// laid out with this X server's fonts: "1,1" when both fit.
+QByteArray BannerLineCounts(const QPlainTextEdit& memo)
+{
+    QByteArrayList counts;
+    for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
+        if (block.text() == Banner)
+            counts << QByteArray::number(block.layout()->lineCount());
+    return counts.join(',');
+}
+
+// The child: shows the window modally as "About..." does and, once it is
+// drawn, reports three lines: its place on the screen, the banner's line
+// counts and the font family the text box got. It runs until it is stopped.
 int ShowAboutWindow(int argc, char* argv[])
 {
     QApplication application(argc, argv);
@@ -31,7 +47,8 @@ int ShowAboutWindow(int argc, char* argv[])
             return;
         QTest::qWait(300); // let the first paint reach the server
         const QRect g = form.geometry();
-        std::printf("%d %d %d %d\n", g.x(), g.y(), g.width(), g.height());
+        std::printf("%d %d %d %d\n%s\n%s\n", g.x(), g.y(), g.width(), g.height(),
+                    BannerLineCounts(*form.Memo1).constData(), qPrintable(QFontInfo(form.Memo1->font()).family()));
         std::fflush(stdout);
     });
     return form.ShowModal();
@@ -66,10 +83,12 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(ShowRole)});
         QVERIFY(program.waitForStarted());
-        QByteArray line;
-        while (!line.endsWith('\n') && program.waitForReadyRead(10000))
-            line += program.readAllStandardOutput();
-        const QList<QByteArray> numbers = line.trimmed().split(' ');
+        QByteArray report;
+        while (report.count('\n') < 3 && program.waitForReadyRead(10000))
+            report += program.readAllStandardOutput();
+        const QByteArrayList lines = report.split('\n');
+        QVERIFY2(lines.size() > 3, report.constData());
+        const QList<QByteArray> numbers = lines[0].split(' ');
         QCOMPARE(numbers.size(), 4);
         const QRect window(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
 
@@ -99,6 +118,25 @@ private slots:
                 firstTextRow = y;
         QVERIFY2(firstTextRow >= 5 + 2 + 13, qPrintable(QString::number(firstTextRow)));
         QVERIFY2(firstTextRow <= 5 + 2 + 2 * 20, qPrintable(QString::number(firstTextRow)));
+
+        // Each banner line of 89 asterisks fits one line of the box, as laid
+        // out with this server's fonts. On the screen: the rows drawn below
+        // the first banner line are the indented product name, with nothing
+        // at the left where wrapped asterisks would go.
+        const QByteArray font = lines[2];
+        QVERIFY2(lines[1] == "1,1", (lines[1] + " lines in " + font).constData());
+        const auto inked = [&](int y) { return CountIn(about, QRect(memo.left(), y, memo.width(), 1), IsText) > 0; };
+        int nameTop = firstTextRow;
+        while (nameTop <= memo.bottom() && inked(nameTop))
+            ++nameTop;
+        while (nameTop <= memo.bottom() && !inked(nameTop))
+            ++nameTop;
+        int nameBottom = nameTop;
+        while (nameBottom <= memo.bottom() && inked(nameBottom))
+            ++nameBottom;
+        QVERIFY(nameBottom < memo.bottom());
+        const QRect left(memo.left(), nameTop, 100, nameBottom - nameTop);
+        QVERIFY2(CountIn(about, left, IsText) == 0, font.constData());
 
         // The picture: violet in its top left, pink in its bottom right.
         const QColor topLeft = about.pixelColor(105, 390);

@@ -41,6 +41,26 @@ void ShowAndWait(TForm1& form)
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 }
 
+// Pixels in which the square at the left end of an item's row, where a check
+// mark or box goes, differs from the same square of `plain`, an item that
+// never has one; with the menu open as the user sees it.
+int CheckAreaInk(QMenu& menu, QAction* item, QAction* plain)
+{
+    menu.popup(QPoint(0, 0));
+    if (!QTest::qWaitForWindowExposed(&menu))
+        return -1;
+    const QImage shown = menu.grab().toImage();
+    menu.hide();
+    // The first and last rows reach into the menu's frame: one pixel in.
+    const QRect row = menu.actionGeometry(item).adjusted(1, 1, -1, -1);
+    const QRect plainRow = menu.actionGeometry(plain).adjusted(1, 1, -1, -1);
+    int ink = 0;
+    for (int y = 0; y < row.height(); ++y)
+        for (int x = row.left(); x < row.left() + row.height(); ++x)
+            ink += shown.pixel(x, row.top() + y) != shown.pixel(x, plainRow.top() + y) ? 1 : 0;
+    return ink;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -54,6 +74,7 @@ private slots:
     void buttonGlyphsAreTransparentAtTheLowerLeftColour();
     void focusMovesExitStopPlayHit();
     void menuBar();
+    void checkMarkOf8000HzShowsOnlyWhileOn();
     void timersDialogAndAnalysisSetUp();
     void clientAreaIsBlackButBarsAreNot();
     void firstShowPaintsChartAndWaveform();
@@ -182,7 +203,6 @@ void TestMainWindow::menuBar()
         QVERIFY2(item->isEnabled(), qPrintable(item->text()));
     QVERIFY(!form.Play1->isEnabled());
     QVERIFY(!form.Stop1->isEnabled());
-    QVERIFY(form.N8000Hz1->isCheckable());
     QVERIFY(!form.N8000Hz1->isChecked());
 }
 
@@ -384,6 +404,26 @@ void TestMainWindow::errorsEscapingAnEventHandlerAreShownAndTheProgramGoesOn()
     // The program goes on: the analysis timer keeps firing.
     QSignalSpy ticks(fixture.Main->Timer2, &QTimer::timeout);
     QVERIFY(ticks.wait(1000));
+}
+
+void TestMainWindow::checkMarkOf8000HzShowsOnlyWhileOn()
+{
+    TWindowFixture fixture;
+    TForm1& form = *fixture.Main;
+    ShowAndWait(form);
+    QMenu& menu = *form.Sound1;
+    QCOMPARE(CheckAreaInk(menu, form.N8000Hz1, form.AdaptNoiseLevel1), 0); // no box while off
+
+    // Chosen in the open menu, as a user does: on, then off again.
+    for (const bool on : {true, false}) {
+        menu.popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(form.N8000Hz1).center());
+        QCOMPARE(form.N8000Hz1->isChecked(), on);
+        QCOMPARE(form.Wykres1->NumPoints(), on ? 512 : 256);
+        const int ink = CheckAreaInk(menu, form.N8000Hz1, form.AdaptNoiseLevel1);
+        QVERIFY2(on ? ink > 0 : ink == 0, qPrintable(QString::number(ink)));
+    }
 }
 
 void TestMainWindow::aboutIsModalWhileTheSpectrumGoesOn()

@@ -8,9 +8,11 @@
 #include "app/StatusBar.h"
 #include "platform/MediaPlayer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -122,6 +124,7 @@ class TestWaveCommands : public QObject
 private slots:
     void initTestCase();
     void openShowsTheWaveAndItsName();
+    void fileNameThatLooksLikeMarkupIsShownAsItIs();
     void cancelChangesNothing();
     void openOfAMissingFileEndsAtTheReader();
     void stopBeforePlayRaisesNoDeviceOpen();
@@ -165,6 +168,24 @@ void TestWaveCommands::openShowsTheWaveAndItsName()
     QCOMPARE(fixture.PlayStop(), Enabled);
     QVERIFY(!form.Timer1->isActive());
     QVERIFY(fixture.Boxes.isEmpty());
+}
+
+void TestWaveCommands::fileNameThatLooksLikeMarkupIsShownAsItIs()
+{
+    TWaveFixture fixture;
+    const QString name = QStringLiteral("<b>bold.wav");
+    const QString path = FFolder.filePath(name);
+    WriteWave(path, 0.2);
+    QVERIFY(fixture.Open(path));
+    QVERIFY(fixture.Boxes.isEmpty());
+    QCOMPARE(fixture.Status(), name);
+    // Read as the user reads it: Qt's accessibility interface renders a
+    // label shown as markup to its plain text, which would drop the tag.
+    auto* panel = fixture.Form().StatusBar1->findChild<QLabel*>();
+    QVERIFY(panel);
+    QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(panel);
+    QVERIFY(readable);
+    QCOMPARE(readable->text(QAccessible::Name), name);
 }
 
 void TestWaveCommands::cancelChangesNothing()
