@@ -1,0 +1,163 @@
+#include "Ltas/LtasCommand.h"
+
+#include "Ltas/BlockReader.h"
+#include "Ltas/LtasAverage.h"
+#include "Ltas/LtasChart.h"
+#include "Ltas/LtasCsv.h"
+#include "Ltas/LtasError.h"
+#include "Ltas/LtasOptions.h"
+#include "platform/Terminal.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int NarrowPoints = 256;              // chart points, 0 .. 4000 Hz
+constexpr int WidePoints = 512;                // chart points, 0 .. 8000 Hz
+constexpr double HertzPerPoint = 16000.0 / 1024; // sample rate / transform length
+constexpr double LongRangeSeconds = 30.0;      // longer ranges show progress
+constexpr int ProgressSteps = 100;             // updates of the progress line
+
+void Report(const QString& line)
+{
+    std::fputs(qPrintable(QStringLiteral("vorlena-ltas: %1\n").arg(line)), stderr);
+}
+
+// Rewrites one line on the terminal: "\r" goes back, trailing spaces clear
+// what a longer earlier text left.
+class TProgressLine
+{
+public:
+    explicit TProgressLine(const QString& label)
+        : FLabel(label)
+    {
+    }
+    ~TProgressLine()
+    {
+        if (FShown)
+            std::fprintf(stderr, "\r%*s\r", static_cast<int>(FWidth), "");
+    }
+    TProgressLine(const TProgressLine&) = delete;
+    TProgressLine& operator=(const TProgressLine&) = delete;
+
+    void Show(double fraction)
+    {
+        const int percent = static_cast<int>(fraction * ProgressSteps);
+        if (FShown && percent == FPercent)
+            return;
+        FShown = true;
+        FPercent = percent;
+        const QByteArray text = QStringLiteral("vorlena-ltas: %1 %2%").arg(FLabel).arg(percent).toLocal8Bit();
+        FWidth = std::max(FWidth, static_cast<std::size_t>(text.size()));
+        std::fprintf(stderr, "\r%s", text.constData());
+        std::fflush(stderr);
+    }
+
+private:
+    QString FLabel;
+    bool FShown = false;
+    int FPercent = 0;
+    std::size_t FWidth = 0;
+};
+
+// Refuses an output that is one of the inputs or the other output.
+void CheckOutputs(const TLtasOptions& options)
+{
+    QStringList outputs;
+    if (!options.PngPath.isEmpty())
+        outputs.append(options.PngPath);
+    if (!options.CsvPath.isEmpty() && options.CsvPath != QLatin1String("-"))
+        outputs.append(options.CsvPath);
+    if (outputs.size() == 2 && QFileInfo(outputs[0]).absoluteFilePath() == QFileInfo(outputs[1]).absoluteFilePath())
+        throw TLtasError(QStringLiteral("--png and --csv name the same file %1").arg(outputs[0]), TLtasError::UsageExit);
+    for (const QString& output : outputs) {
+        const QString target = QFileInfo(output).canonicalFilePath(); // empty while it does not exist
+        for (const QString& input : options.Files) {
+            if (!target.isEmpty() && target == QFileInfo(input).canonicalFilePath())
+                throw TLtasError(QStringLiteral("will not overwrite the input %1 with an output").arg(input),
+                                 TLtasError::UsageExit);
+        }
+    }
+}
+
+std::vector<double> Average(const QString& path, const TLtasOptions& options)
+{
+    TBlockReader reader(path, options.FromSeconds, options.ToSeconds);
+    TLtasAverage average(options.Wide ? WidePoints : NarrowPoints, options.Gate);
+    const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
+    TProgressLine progress(path);
+    reader.ReadBlocks([&average](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); },
+                      [&](double fraction) {
+                          if (showProgress)
+                              progress.Show(fraction);
+                      });
+    average.Finish();
+    if (average.BlocksSeen() == 0)
+        throw TLtasError(QStringLiteral("%1: the range is shorter than one block of 512 samples at 16000 Hz (32 ms)")
+                             .arg(path));
+    const QString gate = QStringLiteral("%1 (%2)").arg(average.NoiseLevel()).arg(
+        average.GateCalibrated() ? QStringLiteral("calibrated on the first blocks") : QStringLiteral("given"));
+    std::vector<double> mean = average.Mean();
+    if (mean.empty())
+        throw TLtasError(QStringLiteral("%1: no block of %2 reaches the noise gate %3; give a lower --gate")
+                             .arg(path)
+                             .arg(average.BlocksSeen())
+                             .arg(gate));
+    Report(QStringLiteral("%1: %2 of %3 blocks used, noise gate %4")
+               .arg(path)
+               .arg(average.BlocksUsed())
+               .arg(average.BlocksSeen())
+               .arg(gate));
+    return mean;
+}
+
+void WriteCsv(const QString& path, const QByteArray& csv)
+{
+    if (path == QLatin1String("-")) {
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.flush())
+            throw TLtasError(QStringLiteral("cannot write the CSV to standard output"));
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit())
+        throw TLtasError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+void WritePng(const QString& path, const QImage& picture)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+        throw TLtasError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+int RunLtas(const QStringList& arguments)
+{
+    try {
+        const TLtasOptions options = TLtasOptions::Parse(arguments);
+        if (options.Help) {
+            std::fputs(qPrintable(LtasHelpText()), stdout);
+            return 0;
+        }
+        CheckOutputs(options);
+        std::vector<std::vector<double>> spectra;
+        for (const QString& path : options.Files)
+            spectra.push_back(Average(path, options));
+        if (!options.CsvPath.isEmpty())
+            WriteCsv(options.CsvPath, LtasCsv(options.Files, spectra, HertzPerPoint));
+        if (!options.PngPath.isEmpty())
+            WritePng(options.PngPath, DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr,
+                                                    options.PngSize));
+        return 0;
+    } catch (const TLtasError& error) {
+        Report(QString::fromStdString(error.what()));
+        return error.ExitCode();
+    }
+}
