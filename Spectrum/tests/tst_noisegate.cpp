@@ -14,7 +14,7 @@ private slots:
         QTest::addColumn<int>("expected");
         QTest::newRow("silence, the chart's widened range") << 0.001 << 0;
         QTest::newRow("2.5 rounds down to even") << 2.0 << 2;
-        QTest::newRow("3.5 rounds up to even") << 2.8 << 4;
+        QTest::newRow("7.5 rounds up to even") << 6.0 << 8;
         QTest::newRow("just above a half") << 2.0000001 << 3;
         QTest::newRow("loudest 16-bit peak") << 32768.0 << 40960;
     }
