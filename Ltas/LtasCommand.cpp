@@ -9,6 +9,7 @@
 #include "platform/Terminal.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -65,7 +66,8 @@ private:
     std::size_t FWidth = 0;
 };
 
-// Refuses an output that is one of the inputs or the other output.
+// Refuses an output that is one of the inputs or the other output, or
+// that has no folder to go to.
 void CheckOutputs(const TLtasOptions& options)
 {
     QStringList outputs;
@@ -76,6 +78,9 @@ void CheckOutputs(const TLtasOptions& options)
     if (outputs.size() == 2 && QFileInfo(outputs[0]).absoluteFilePath() == QFileInfo(outputs[1]).absoluteFilePath())
         throw TLtasError(QStringLiteral("--png and --csv name the same file %1").arg(outputs[0]), TLtasError::UsageExit);
     for (const QString& output : outputs) {
+        // Known before hours of audio are read.
+        if (!QFileInfo(output).absoluteDir().exists())
+            throw TLtasError(QStringLiteral("cannot write %1: its folder does not exist").arg(output));
         const QString target = QFileInfo(output).canonicalFilePath(); // empty while it does not exist
         for (const QString& input : options.Files) {
             if (!target.isEmpty() && target == QFileInfo(input).canonicalFilePath())
@@ -85,7 +90,14 @@ void CheckOutputs(const TLtasOptions& options)
     }
 }
 
-std::vector<double> Average(const QString& path, const TLtasOptions& options)
+// A file's average spectrum and the line that tells how it was made.
+struct TFileAverage
+{
+    std::vector<double> Mean;
+    QString Report;
+};
+
+TFileAverage Average(const QString& path, const TLtasOptions& options)
 {
     TBlockReader reader(path, options.FromSeconds, options.ToSeconds);
     TLtasAverage average(options.Wide ? WidePoints : NarrowPoints, options.Gate);
@@ -108,12 +120,11 @@ std::vector<double> Average(const QString& path, const TLtasOptions& options)
                              .arg(path)
                              .arg(average.BlocksSeen())
                              .arg(gate));
-    Report(QStringLiteral("%1: %2 of %3 blocks used, noise gate %4")
-               .arg(path)
-               .arg(average.BlocksUsed())
-               .arg(average.BlocksSeen())
-               .arg(gate));
-    return mean;
+    return {std::move(mean), QStringLiteral("%1: %2 of %3 blocks used, noise gate %4")
+                                 .arg(path)
+                                 .arg(average.BlocksUsed())
+                                 .arg(average.BlocksSeen())
+                                 .arg(gate)};
 }
 
 void WriteCsv(const QString& path, const QByteArray& csv)
@@ -147,9 +158,16 @@ int RunLtas(const QStringList& arguments)
             return 0;
         }
         CheckOutputs(options);
+        // A run that fails says only why; the reports come once all is read.
         std::vector<std::vector<double>> spectra;
-        for (const QString& path : options.Files)
-            spectra.push_back(Average(path, options));
+        QStringList reports;
+        for (const QString& path : options.Files) {
+            TFileAverage average = Average(path, options);
+            spectra.push_back(std::move(average.Mean));
+            reports.append(average.Report);
+        }
+        for (const QString& report : reports)
+            Report(report);
         if (!options.CsvPath.isEmpty())
             WriteCsv(options.CsvPath, LtasCsv(options.Files, spectra, HertzPerPoint));
         if (!options.PngPath.isEmpty())
