@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,6 +155,31 @@ private slots:
         QVERIFY(csv.open(QIODevice::ReadOnly));
         QVERIFY(csv.readAll().startsWith("frequency_hz,me.wav\r\n0.000,0.0000\r\n15.625,"));
         QCOMPARE(out.entryList(QDir::Files).size(), 2); // no temporary file left behind
+    }
+
+    // A long file shows its progress on a terminal (here the pseudo-terminal
+    // of script(1)), and never when standard error is a pipe or a file.
+    void progressOnlyOnATerminal()
+    {
+        WriteSound(path("long.wav"), Wav16, 16000, 1, 40.0, [](double t, int) { return Tone(1000, 8000, t); });
+        const TLtasRun piped = RunLtasCommand({QStringLiteral("--gate=0"), QStringLiteral("long.wav")}, FDir.path());
+        QCOMPARE(piped.ExitCode, 0);
+        QVERIFY(!piped.Err.contains('\r'));
+
+        QProcess terminal;
+        terminal.setWorkingDirectory(FDir.path());
+        terminal.start(QStringLiteral("script"),
+                       {QStringLiteral("-qec"),
+                        QStringLiteral("'%1' --gate=0 --csv long.csv long.wav").arg(QStringLiteral(VORLENA_LTAS)),
+                        QStringLiteral("/dev/null")});
+        QVERIFY(terminal.waitForFinished(60000));
+        QCOMPARE(terminal.exitCode(), 0);
+        const QByteArray shown = terminal.readAllStandardOutput();
+        QVERIFY2(shown.count("\rvorlena-ltas: long.wav ") >= 5, shown.constData());
+        QVERIFY(shown.contains("\rvorlena-ltas: long.wav 100%"));
+        QVERIFY(shown.contains("vorlena-ltas: long.wav: 1250 of 1250 blocks used"));
+        QFile::remove(path("long.wav"));
+        QFile::remove(path("long.csv"));
     }
 
     // Each refusal: its exit code, one line naming the reason, nothing on
