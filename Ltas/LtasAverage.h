@@ -20,7 +20,10 @@
 class TLtasAverage
 {
 public:
-    static constexpr int BlockLength = 512; // samples per block
+    static constexpr int BlockLength = 512;                  // samples per block
+    static constexpr int NarrowPoints = 256;                 // chart points, 0 .. 4000 Hz
+    static constexpr int WidePoints = 512;                   // chart points, 0 .. 8000 Hz
+    static constexpr double HertzPerPoint = 16000.0 / 1024; // sample rate / transform length
 
     // numPoints: 256 (0 .. 4000 Hz) or 512 (0 .. 8000 Hz); gate: a fixed
     // threshold in chart Y units, or none to calibrate one.

@@ -1,12 +1,7 @@
 #include "Ltas/LtasChart.h"
 
+#include "Ltas/LtasAverage.h"
 #include "Wykres/Wykres.h"
-
-namespace {
-
-constexpr double HertzPerPoint = 16000.0 / 1024; // sample rate / transform length
-
-} // namespace
 
 QImage DrawLtasChart(const std::vector<double>& live, const std::vector<double>* templ, QSize size)
 {
@@ -17,7 +12,7 @@ QImage DrawLtasChart(const std::vector<double>& live, const std::vector<double>*
     chart.AxeYVisible = false;
     chart.Wykr1Color = QColor(255, 255, 0);
     chart.Wykr2Color = QColor(192, 192, 192);
-    chart.StepX = HertzPerPoint;
+    chart.StepX = TLtasAverage::HertzPerPoint;
     chart.UnitX = QStringLiteral("[Hz]");
     chart.Wykr1Y = live;
     if (templ)

@@ -18,11 +18,8 @@
 
 namespace {
 
-constexpr int NarrowPoints = 256;              // chart points, 0 .. 4000 Hz
-constexpr int WidePoints = 512;                // chart points, 0 .. 8000 Hz
-constexpr double HertzPerPoint = 16000.0 / 1024; // sample rate / transform length
-constexpr double LongRangeSeconds = 30.0;      // longer ranges show progress
-constexpr int ProgressSteps = 100;             // updates of the progress line
+constexpr double LongRangeSeconds = 30.0; // longer ranges show progress
+constexpr int ProgressSteps = 100;        // updates of the progress line
 
 void Report(const QString& line)
 {
@@ -100,7 +97,7 @@ struct TFileAverage
 TFileAverage Average(const QString& path, const TLtasOptions& options)
 {
     TBlockReader reader(path, options.FromSeconds, options.ToSeconds);
-    TLtasAverage average(options.Wide ? WidePoints : NarrowPoints, options.Gate);
+    TLtasAverage average(options.Wide ? TLtasAverage::WidePoints : TLtasAverage::NarrowPoints, options.Gate);
     const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
     TProgressLine progress(path);
     reader.ReadBlocks([&average](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); },
@@ -169,7 +166,7 @@ int RunLtas(const QStringList& arguments)
         for (const QString& report : reports)
             Report(report);
         if (!options.CsvPath.isEmpty())
-            WriteCsv(options.CsvPath, LtasCsv(options.Files, spectra, HertzPerPoint));
+            WriteCsv(options.CsvPath, LtasCsv(options.Files, spectra, TLtasAverage::HertzPerPoint));
         if (!options.PngPath.isEmpty())
             WritePng(options.PngPath, DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr,
                                                     options.PngSize));

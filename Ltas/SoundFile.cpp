@@ -4,9 +4,12 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
-constexpr float FullScale = 32768.0f; // 16-bit sample units per unit of libsndfile's float
+constexpr float FullScale = 32768.0f;      // 16-bit sample units per unit of libsndfile's float
+constexpr sf_count_t MostSamples = 1 << 18; // interleaved samples per read, 1 MiB
 
 } // namespace
 
@@ -36,6 +39,7 @@ void TSoundFile::Seek(sf_count_t frame)
 sf_count_t TSoundFile::ReadMono(std::vector<float>& mono, sf_count_t maxFrames)
 {
     const auto channels = static_cast<std::size_t>(FInfo.channels);
+    maxFrames = std::max<sf_count_t>(1, std::min<sf_count_t>(maxFrames, MostSamples / FInfo.channels));
     FInterleaved.resize(static_cast<std::size_t>(maxFrames) * channels);
     const sf_count_t frames = sf_readf_float(FFile, FInterleaved.data(), maxFrames);
     if (frames < maxFrames && sf_error(FFile) != SF_ERR_NO_ERROR)

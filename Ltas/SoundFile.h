@@ -25,8 +25,10 @@ public:
     // Moves to frame `frame` (below Frames()); throws TLtasError when the
     // format cannot seek there.
     void Seek(sf_count_t frame);
-    // Replaces `mono` with the next frames, at most `maxFrames`; returns their
-    // number, 0 at the end of the file. Throws TLtasError on a decoding error.
+    // Replaces `mono` with the next frames, at most `maxFrames` and at most
+    // what fits a bounded buffer whatever the header's channel count; returns
+    // their number, 0 at the end of the file. Throws TLtasError on a decoding
+    // error.
     sf_count_t ReadMono(std::vector<float>& mono, sf_count_t maxFrames);
 
 private:
