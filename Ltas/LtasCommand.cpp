@@ -6,10 +6,11 @@
 #include "Ltas/LtasCsv.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/LtasOptions.h"
+#include "Ltas/ProgressLine.h"
 #include "platform/Terminal.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -19,49 +20,11 @@
 namespace {
 
 constexpr double LongRangeSeconds = 30.0; // longer ranges show progress
-constexpr int ProgressSteps = 100;        // updates of the progress line
 
 void Report(const QString& line)
 {
     std::fputs(qPrintable(QStringLiteral("vorlena-ltas: %1\n").arg(line)), stderr);
 }
-
-// Rewrites one line on the terminal: "\r" goes back, trailing spaces clear
-// what a longer earlier text left.
-class TProgressLine
-{
-public:
-    explicit TProgressLine(const QString& label)
-        : FLabel(label)
-    {
-    }
-    ~TProgressLine()
-    {
-        if (FShown)
-            std::fprintf(stderr, "\r%*s\r", static_cast<int>(FWidth), "");
-    }
-    TProgressLine(const TProgressLine&) = delete;
-    TProgressLine& operator=(const TProgressLine&) = delete;
-
-    void Show(double fraction)
-    {
-        const int percent = static_cast<int>(fraction * ProgressSteps);
-        if (FShown && percent == FPercent)
-            return;
-        FShown = true;
-        FPercent = percent;
-        const QByteArray text = QStringLiteral("vorlena-ltas: %1 %2%").arg(FLabel).arg(percent).toLocal8Bit();
-        FWidth = std::max(FWidth, static_cast<std::size_t>(text.size()));
-        std::fprintf(stderr, "\r%s", text.constData());
-        std::fflush(stderr);
-    }
-
-private:
-    QString FLabel;
-    bool FShown = false;
-    int FPercent = 0;
-    std::size_t FWidth = 0;
-};
 
 // Refuses an output that is one of the inputs or the other output, or
 // that has no folder to go to.
