@@ -2,12 +2,13 @@
 
 #include "FastFourier/FastFourier.h"
 #include "LineIn/LineIn.h"
+#include "Spectrum/NoiseGate.h"
+#include "Spectrum/SpectrumWeights.h"
 #include "WaveGraph/WaveGraph.h"
 #include "Wykres/Wykres.h"
 #include "app/AboutWindow.h"
 #include "app/AnchoredArea.h"
 #include "app/OpenDialog.h"
-#include "app/SpectrumWeights.h"
 #include "app/StatusBar.h"
 #include "platform/Application.h"
 #include "platform/Glyph.h"
@@ -40,9 +41,6 @@ namespace {
 
 constexpr int SampleRate = 16000;         // samples per second
 constexpr int TransformLength = 1024;     // points: the block plus as many zeros
-constexpr int CalibrationLength = 22;     // ticks, the last 18 of them measuring
-constexpr int FirstMeasuringTick = 4;     // CalibrationTicks of the first measurement
-constexpr long double NoiseHeadroom = 1.25L;
 constexpr double FixedRangeTop = 10000.0; // chart's Y units, for a quiet input
 constexpr int AnalysisIntervalMs = 33;
 constexpr int PlaybackIntervalMs = 50;
@@ -305,12 +303,12 @@ void TForm1::Timer2Timer()
     Wykres1->FixedY = false;
     if (Calibrating) {
         // Nothing is drawn while the noise is being measured.
-        if (CalibrationTicks >= CalibrationLength) {
+        if (CalibrationTicks >= NoiseGate::CalibrationLength) {
             Calibrating = false;
             return;
         }
-        if (CalibrationTicks >= FirstMeasuringTick)
-            LevelCandidate = Nearest(static_cast<long double>(Wykres1->PeakY()) * NoiseHeadroom);
+        if (CalibrationTicks >= NoiseGate::FirstMeasuringStep)
+            LevelCandidate = NoiseGate::Candidate(Wykres1->PeakY());
         if (NoiseLevel < LevelCandidate)
             NoiseLevel = LevelCandidate;
         ++CalibrationTicks;

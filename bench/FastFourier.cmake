@@ -3,6 +3,5 @@ vorlena_add_benchmark(bench_fastfourier
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/bench_fastfourier.cpp
     ${PROJECT_SOURCE_DIR}/FastFourier/tests/LiteralFourier.cpp
-    ${PROJECT_SOURCE_DIR}/app/SpectrumWeights.cpp
-  LIBS FastFourier
+  LIBS FastFourier Spectrum
 )

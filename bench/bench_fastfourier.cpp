@@ -1,6 +1,6 @@
 #include "FastFourier/FastFourier.h"
 #include "FastFourier/tests/LiteralFourier.h"
-#include "app/SpectrumWeights.h"
+#include "Spectrum/SpectrumWeights.h"
 
 #include <benchmark/benchmark.h>
 

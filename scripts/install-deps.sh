@@ -12,6 +12,7 @@ packages=(
   pulseaudio pulseaudio-utils pavucontrol
   xvfb xauth xdotool imagemagick sox
   libbenchmark-dev
+  libsndfile1-dev libsoxr-dev
   desktop-file-utils appstream
   clang libclang-rt-14-dev clang-tidy
 )

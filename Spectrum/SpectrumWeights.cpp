@@ -1,4 +1,4 @@
-#include "app/SpectrumWeights.h"
+#include "Spectrum/SpectrumWeights.h"
 
 #include <cmath>
 

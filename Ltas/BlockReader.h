@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Ltas/SoundFile.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <span>
+
+// The program's input made from a range of a sound file: mono, 16 000
+// samples per second in 16-bit sample units, cut into consecutive 512-sample
+// blocks. A last partial block is dropped, as capture publishes only full
+// blocks.
+class TBlockReader
+{
+public:
+    static constexpr int SampleRate = 16000; // samples per second
+    static constexpr int BlockLength = 512;  // samples per block
+
+    using TBlockSink = std::function<void(std::span<const double, BlockLength> block)>;
+    using TProgress = std::function<void(double doneFraction)>;
+
+    // The range runs from `fromSeconds` to `toSeconds` (the end of the file
+    // when unset or beyond it). Throws TLtasError for an unreadable file or a
+    // range that holds no sample.
+    TBlockReader(const QString& path, double fromSeconds, std::optional<double> toSeconds);
+
+    // Length of the range in seconds of the file.
+    double RangeSeconds() const;
+    // Decodes and converts the range, handing every block to onBlock in
+    // order and reporting progress after each chunk read; returns the number
+    // of blocks.
+    long long ReadBlocks(const TBlockSink& onBlock, const TProgress& onProgress = {});
+
+private:
+    TSoundFile FFile;
+    sf_count_t FFirst = 0; // first frame of the range
+    sf_count_t FEnd = 0;   // frame after the range
+};

@@ -1,0 +1,86 @@
+#include "Ltas/LtasAverage.h"
+
+#include "Spectrum/NoiseGate.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr quint32 TransformLength = 1024; // points: the block plus as many zeros
+
+} // namespace
+
+TLtasAverage::TLtasAverage(int numPoints, std::optional<std::int32_t> gate)
+    : FNumPoints(numPoints)
+    , FFixedGate(gate.has_value())
+    , FNoiseLevel(gate.value_or(0))
+    , FCalibrating(!gate.has_value())
+    , FWeights(numPoints)
+    , FSpectrum(std::size_t(numPoints), 0.0)
+    , FSum(std::size_t(numPoints), 0.0)
+{
+    FFourier.SetNumSamples(TransformLength);
+}
+
+void TLtasAverage::AddBlock(std::span<const double, BlockLength> block)
+{
+    for (std::size_t i = 0; i < block.size(); ++i)
+        FFourier.Input[i].Re = block[i];
+    FFourier.Execute();
+    for (int i = 1; i < FNumPoints; ++i)
+        FSpectrum[std::size_t(i)] = double(FFourier.Amplitude(quint32(i)) * FWeights[i]);
+    ++FBlocksSeen;
+
+    if (!FCalibrating) {
+        accumulate(FSpectrum);
+        return;
+    }
+    // The program's calibration, one block per tick: the first blocks only
+    // settle, the next ones measure.
+    const long long step = FBlocksSeen - 1;
+    if (step >= NoiseGate::FirstMeasuringStep)
+        FLevelCandidate = NoiseGate::Candidate(Peak(FSpectrum));
+    FNoiseLevel = std::max(FNoiseLevel, FLevelCandidate);
+    FCalibrationSpectra.push_back(FSpectrum);
+    if (FBlocksSeen == NoiseGate::CalibrationLength)
+        endCalibration();
+}
+
+void TLtasAverage::endCalibration()
+{
+    FCalibrating = false;
+    for (const std::vector<double>& spectrum : FCalibrationSpectra)
+        accumulate(spectrum);
+    FCalibrationSpectra.clear();
+}
+
+void TLtasAverage::accumulate(const std::vector<double>& spectrum)
+{
+    // The program's gate: a peak below the threshold is noise, equal passes.
+    if (Peak(spectrum) < FNoiseLevel)
+        return;
+    for (std::size_t i = 0; i < spectrum.size(); ++i)
+        FSum[i] += spectrum[i];
+    ++FBlocksUsed;
+}
+
+void TLtasAverage::Finish()
+{
+    if (FCalibrating)
+        endCalibration();
+}
+
+std::vector<double> TLtasAverage::Mean() const
+{
+    if (FBlocksUsed == 0)
+        return {};
+    std::vector<double> mean = FSum;
+    for (double& value : mean)
+        value /= double(FBlocksUsed);
+    return mean;
+}
+
+double TLtasAverage::Peak(const std::vector<double>& spectrum)
+{
+    return *std::max_element(spectrum.begin(), spectrum.end());
+}

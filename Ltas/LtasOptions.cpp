@@ -1,0 +1,165 @@
+#include "Ltas/LtasOptions.h"
+
+#include "Ltas/LtasError.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int LargestSide = 10000; // pixels; bounds the picture's memory
+
+TLtasError UsageError(const QString& message)
+{
+    return TLtasError(message, TLtasError::UsageExit);
+}
+
+double ParseSeconds(const QString& option, const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0)
+        throw UsageError(QStringLiteral("%1 needs a time in seconds, 0 or more, not \"%2\"").arg(option, text));
+    return value;
+}
+
+std::int32_t ParseGate(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0)
+        throw UsageError(QStringLiteral("--gate needs a whole number, 0 or more, not \"%1\"").arg(text));
+    return value;
+}
+
+QSize ParseSize(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,5})x([0-9]{1,5})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
+    const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
+    if (width < 1 || height < 1 || width > LargestSide || height > LargestSide)
+        throw UsageError(QStringLiteral("--size needs WIDTHxHEIGHT in pixels, 1 to %1 each, not \"%2\"")
+                             .arg(LargestSide)
+                             .arg(text));
+    return {width, height};
+}
+
+} // namespace
+
+TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
+{
+    TLtasOptions options;
+    bool optionsEnded = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
+            if (!optionsEnded && argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-"))
+                throw UsageError(QStringLiteral("unknown option %1 (see --help)").arg(argument));
+            options.Files.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        // --name=value is the same as --name value.
+        std::optional<QString> attached;
+        if (const auto equals = argument.indexOf(QLatin1Char('=')); equals > 0) {
+            attached = argument.mid(equals + 1);
+            argument.truncate(equals);
+        }
+        const auto value = [&]() -> QString {
+            if (attached)
+                return *attached;
+            if (i + 1 >= arguments.size())
+                throw UsageError(QStringLiteral("%1 needs a value (see --help)").arg(argument));
+            return arguments[++i];
+        };
+        const auto noValue = [&] {
+            if (attached)
+                throw UsageError(QStringLiteral("%1 takes no value").arg(argument));
+        };
+        if (argument == QLatin1String("--help")) {
+            noValue();
+            options.Help = true;
+        } else if (argument == QLatin1String("--8000")) {
+            noValue();
+            options.Wide = true;
+        } else if (argument == QLatin1String("--png")) {
+            options.PngPath = value();
+        } else if (argument == QLatin1String("--size")) {
+            options.PngSize = ParseSize(value());
+        } else if (argument == QLatin1String("--csv")) {
+            options.CsvPath = value();
+        } else if (argument == QLatin1String("--from")) {
+            options.FromSeconds = ParseSeconds(argument, value());
+        } else if (argument == QLatin1String("--to")) {
+            options.ToSeconds = ParseSeconds(argument, value());
+        } else if (argument == QLatin1String("--gate")) {
+            options.Gate = ParseGate(value());
+        } else {
+            throw UsageError(QStringLiteral("unknown option %1 (see --help)").arg(argument));
+        }
+    }
+    if (options.Help)
+        return options;
+    if (options.Files.isEmpty())
+        throw UsageError(QStringLiteral("no input file (see --help)"));
+    if (options.Files.size() > 2)
+        throw UsageError(QStringLiteral("at most two input files, a recording and a template (see --help)"));
+    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty())
+        options.CsvPath = QStringLiteral("-");
+    if (options.ToSeconds && *options.ToSeconds <= options.FromSeconds)
+        throw UsageError(QStringLiteral("empty range: --to %1 is not after --from %2")
+                             .arg(*options.ToSeconds)
+                             .arg(options.FromSeconds));
+    return options;
+}
+
+QString LtasHelpText()
+{
+    return QStringLiteral(
+        "Usage: vorlena-ltas [--png FILE] [--size WxH] [--csv FILE|-] [--8000]\n"
+        "                    [--from S] [--to S] [--gate N] FILE [TEMPLATE]\n"
+        "\n"
+        "The long-term average spectrum (LTAS) of a recording, as Vorlena's chart\n"
+        "shows it: the file (any format libsndfile reads: WAV, FLAC, Ogg, ...) is\n"
+        "mixed to mono, converted to 16000 Hz, cut into 512-sample blocks, and each\n"
+        "block is transformed and weighted as the program does; the result is the\n"
+        "mean over the blocks whose peak reaches the noise gate. A second file is\n"
+        "averaged the same way and drawn as the template trace, for comparison.\n"
+        "\n"
+        "Options:\n"
+        "  --png FILE    draw the chart into a PNG picture (live trace: FILE,\n"
+        "                template trace: TEMPLATE)\n"
+        "  --size WxH    size of the picture in pixels (default 693x126, the\n"
+        "                program's chart)\n"
+        "  --csv FILE|-  write the numbers as CSV to FILE, or to standard output\n"
+        "                with -: a header row, then one row per chart point with\n"
+        "                the frequency in Hz and one amplitude column per file\n"
+        "  --8000        0 to 8000 Hz (512 points) instead of 0 to 4000 Hz (256)\n"
+        "  --from S      start S seconds into each file (default 0)\n"
+        "  --to S        stop S seconds into each file (default: its end)\n"
+        "  --gate N      noise gate in the chart's amplitude units; without it the\n"
+        "                gate is calibrated on the first 22 blocks (0.7 s) the way\n"
+        "                the program does at start-up: 1.25 times their loudest\n"
+        "                peak, the first 4 blocks not measured. --gate 0 keeps\n"
+        "                every block.\n"
+        "  --help        show this text\n"
+        "With neither --png nor --csv the CSV goes to standard output. The number of\n"
+        "blocks used and the gate are reported on standard error, with a progress\n"
+        "line for long files when standard error is a terminal. No output may be an\n"
+        "input file.\n"
+        "\n"
+        "Examples:\n"
+        "  vorlena-ltas take1.wav > take1.csv\n"
+        "  vorlena-ltas --png compare.png --csv compare.csv me.flac teacher.wav\n"
+        "  vorlena-ltas --8000 --from 2.5 --to 40 --gate 300 --png aria.png aria.ogg\n"
+        "\n"
+        "Exit status: 0 on success, 1 when an input cannot be read, its range is\n"
+        "empty, no block passes the gate or an output cannot be written, 2 for a\n"
+        "command line it cannot use.\n");
+}

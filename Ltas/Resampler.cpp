@@ -1,0 +1,72 @@
+#include "Ltas/Resampler.h"
+
+#include "Ltas/LtasError.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::size_t FlushChunk = 4096; // samples per call while draining
+
+} // namespace
+
+TResampler::TResampler(double inputRate, double outputRate)
+    : FRatio(outputRate / inputRate)
+{
+    if (inputRate == outputRate)
+        return;
+    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+    soxr_error_t error = nullptr;
+    FSoxr = soxr_create(inputRate, outputRate, 1, &error, nullptr, &quality, &runtime);
+    if (error)
+        throw TLtasError(QStringLiteral("cannot convert %1 Hz to %2 Hz: %3")
+                             .arg(inputRate)
+                             .arg(outputRate)
+                             .arg(QString::fromLatin1(error)));
+}
+
+TResampler::~TResampler()
+{
+    soxr_delete(FSoxr);
+}
+
+void TResampler::Process(const std::vector<float>& input, std::vector<float>& output)
+{
+    if (!FSoxr) {
+        output.insert(output.end(), input.begin(), input.end());
+        return;
+    }
+    // soxr takes a null input as the end of the signal.
+    if (input.empty())
+        return;
+    run(input.data(), input.size(), output);
+}
+
+void TResampler::Flush(std::vector<float>& output)
+{
+    if (FSoxr)
+        run(nullptr, 0, output);
+}
+
+void TResampler::run(const float* input, std::size_t length, std::vector<float>& output)
+{
+    // Room for what this input yields plus some of the filter's backlog; a
+    // full buffer means soxr has more, so it is called again.
+    const std::size_t room = static_cast<std::size_t>(std::ceil(double(length) * FRatio)) + FlushChunk;
+    std::size_t consumed = 0;
+    for (;;) {
+        const std::size_t start = output.size();
+        output.resize(start + room);
+        std::size_t used = 0, produced = 0;
+        const float* rest = input ? input + consumed : nullptr;
+        const soxr_error_t error =
+            soxr_process(FSoxr, rest, length - consumed, &used, output.data() + start, room, &produced);
+        output.resize(start + produced);
+        if (error)
+            throw TLtasError(QStringLiteral("sample-rate conversion failed: %1").arg(QString::fromLatin1(error)));
+        consumed += used;
+        if (consumed == length && produced < room)
+            return;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <soxr.h>
+
+#include <vector>
+
+// Streaming sample-rate conversion of a mono signal with soxr's high quality
+// (20-bit, linear phase); a signal already at the output rate passes through
+// untouched. Output follows input without the filter's delay: the first
+// output sample is the one at the first input sample's time.
+class TResampler
+{
+public:
+    // Throws TLtasError when soxr refuses the rates.
+    TResampler(double inputRate, double outputRate);
+    ~TResampler();
+    TResampler(const TResampler&) = delete;
+    TResampler& operator=(const TResampler&) = delete;
+
+    // Appends to `output` what `input` yields so far.
+    void Process(const std::vector<float>& input, std::vector<float>& output);
+    // Appends the rest held back in the filter, after the last input.
+    void Flush(std::vector<float>& output);
+
+private:
+    void run(const float* input, std::size_t length, std::vector<float>& output);
+
+    soxr_t FSoxr = nullptr; // null: the rates are equal
+    double FRatio = 1.0;    // output samples per input sample
+};

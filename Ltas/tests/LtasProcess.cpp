@@ -1,0 +1,36 @@
+#include "Ltas/tests/LtasProcess.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+constexpr int TimeoutMs = 60000; // generous for the sanitizer builds
+
+} // namespace
+
+QStringList TLtasRun::ReportLines() const
+{
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(Err).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.startsWith(QLatin1String("vorlena-ltas: ")))
+            lines.append(line);
+    return lines;
+}
+
+TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory)
+{
+    TLtasRun run;
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.start(QStringLiteral(VORLENA_LTAS), arguments);
+    const bool finished = process.waitForFinished(TimeoutMs);
+    [&] {
+        QVERIFY2(finished, "vorlena-ltas did not finish");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    }();
+    run.ExitCode = process.exitCode();
+    run.Out = process.readAllStandardOutput();
+    run.Err = process.readAllStandardError();
+    return run;
+}

@@ -1,0 +1,33 @@
+#include "Ltas/tests/SoundFixture.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <vector>
+
+void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    QVERIFY2(file, sf_strerror(nullptr));
+    // 16-bit PCM takes the values as they are, rounded to the nearest
+    // integer; other encodings take libsndfile's float scale, where 1.0 is
+    // 16-bit full scale (32768), the scale the command reads with.
+    const bool integerUnits = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+    if (integerUnits)
+        sf_command(file, SFC_SET_NORM_DOUBLE, nullptr, SF_FALSE);
+    const double scale = integerUnits ? 1.0 : 1.0 / 32768;
+    const auto frames = static_cast<sf_count_t>(seconds * rate);
+    std::vector<double> samples(static_cast<std::size_t>(frames * channels));
+    for (sf_count_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            samples[static_cast<std::size_t>(f * channels + c)] = signal(double(f) / rate, c) * scale;
+    const sf_count_t written = sf_writef_double(file, samples.data(), frames);
+    sf_close(file);
+    QCOMPARE(written, frames);
+}

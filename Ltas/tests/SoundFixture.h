@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Writes a test sound with libsndfile: `seconds` of `channels` channels at
+// `rate`, sample value signal(t, channel) in 16-bit units (t in seconds),
+// in libsndfile `format` (SF_FORMAT_WAV | SF_FORMAT_PCM_16, ...). Fails the
+// test when the file cannot be written.
+using TSignal = std::function<double(double t, int channel)>;
+void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal);

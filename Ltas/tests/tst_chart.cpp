@@ -1,0 +1,114 @@
+#include "Ltas/BlockReader.h"
+#include "Ltas/LtasAverage.h"
+#include "Ltas/tests/LtasProcess.h"
+#include "Ltas/tests/SoundFixture.h"
+#include "Wykres/Wykres.h"
+#include "app/tests/WindowFixture.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+
+// The command's picture is the program's own chart: the main window's
+// Wykres1, given the same averages as its live and template traces and
+// redrawn at the same size, paints the same pixels.
+namespace {
+
+double Voice(double f0, double t)
+{
+    double value = 0;
+    for (int h = 1; h <= 12; ++h)
+        value += 3000.0 / h * std::sin(2 * std::numbers::pi * f0 * h * t);
+    return value;
+}
+
+std::vector<double> Average(const QString& path, int points)
+{
+    TBlockReader reader(path, 0.0, std::nullopt);
+    TLtasAverage average(points, 0);
+    reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); });
+    average.Finish();
+    return average.Mean();
+}
+
+} // namespace
+
+class TestChart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(FDir.isValid());
+        WriteSound(FDir.filePath(QStringLiteral("me.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 2.0,
+                   [](double t, int) { return Voice(196, t); });
+        WriteSound(FDir.filePath(QStringLiteral("teacher.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 2.0,
+                   [](double t, int) { return Voice(262, t) * 0.7; });
+    }
+
+    void pictureIsTheProgramsChart_data()
+    {
+        QTest::addColumn<bool>("withTemplate");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<QSize>("size"); // invalid: the command's default
+        QTest::newRow("recording and template, default size") << true << false << QSize();
+        QTest::newRow("recording alone, 0-8000 Hz") << false << true << QSize();
+        QTest::newRow("both, 0-8000 Hz, 900x300") << true << true << QSize(900, 300);
+    }
+    void pictureIsTheProgramsChart()
+    {
+        QFETCH(bool, withTemplate);
+        QFETCH(bool, wide);
+        QFETCH(QSize, size);
+        QStringList arguments{QStringLiteral("--gate=0"), QStringLiteral("--png"), QStringLiteral("chart.png")};
+        if (wide)
+            arguments << QStringLiteral("--8000");
+        if (size.isValid())
+            arguments << QStringLiteral("--size") << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        arguments << QStringLiteral("me.wav");
+        if (withTemplate)
+            arguments << QStringLiteral("teacher.wav");
+        const TLtasRun run = RunLtasCommand(arguments, FDir.path());
+        QCOMPARE(run.ExitCode, 0);
+        const QImage picture(FDir.filePath(QStringLiteral("chart.png")));
+
+        TWindowFixture fixture;
+        TWykres& chart = *fixture.Main->Wykres1;
+        QCOMPARE(chart.size(), QSize(693, 126)); // the command's default is this size
+        if (wide)
+            fixture.Main->N8000Hz1Click();
+        const int points = chart.NumPoints();
+        QCOMPARE(points, wide ? 512 : 256);
+        chart.Wykr1Y = Average(FDir.filePath(QStringLiteral("me.wav")), points);
+        if (withTemplate)
+            chart.Wykr2Y = Average(FDir.filePath(QStringLiteral("teacher.wav")), points);
+        else
+            chart.SetWykr2Visible(false);
+        chart.FixedY = false;
+        if (size.isValid())
+            chart.resize(size);
+        chart.DiscardPicture();
+        chart.Redraw();
+        const QImage expected = chart.Picture().convertToFormat(QImage::Format_RGB32);
+
+        QCOMPARE(picture.size(), expected.size());
+        QVERIFY(picture.convertToFormat(QImage::Format_RGB32) == expected);
+        // Not a blank picture: the live trace's yellow is in it.
+        bool yellow = false;
+        for (int y = 0; y < expected.height() && !yellow; ++y)
+            for (int x = 0; x < expected.width() && !yellow; ++x)
+                yellow = expected.pixel(x, y) == qRgb(255, 255, 0);
+        QVERIFY(yellow);
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+VORLENA_WINDOW_TEST_MAIN(TestChart)
+#include "tst_chart.moc"

@@ -1,0 +1,14 @@
+#include "Spectrum/NoiseGate.h"
+
+#include "platform/Nearest.h"
+
+namespace {
+
+constexpr long double Headroom = 1.25L;
+
+} // namespace
+
+std::int32_t NoiseGate::Candidate(double peakY)
+{
+    return Nearest(static_cast<long double>(peakY) * Headroom);
+}

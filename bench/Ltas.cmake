@@ -1,0 +1,6 @@
+# vorlena-ltas on ten minutes of audio in three formats, against only
+# decoding the same files.
+vorlena_add_benchmark(bench_ltas
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_ltas.cpp
+  LIBS Ltas
+)
