@@ -1,6 +1,5 @@
 #pragma once
 
-#include "WaveGraph/PixelScale.h"
 #include "WaveGraph/RiffHeader.h"
 #include "platform/Image.h"
 
@@ -97,8 +96,4 @@ private:
     void readHeader(TByteFile& file);
     std::int32_t countFromHeader();
     void readSamples(TByteFile& file, int bytesPerSample);
-
-    // Sample columns and value rows of the last drawing.
-    TPixelScale FColumns;
-    TPixelScale FRows;
 };
