@@ -193,10 +193,10 @@ void TWaveGraph::drawWave(const TPlotArea& a)
 
     // Divided first, as the rule states: the order decides how exact halves
     // round.
-    const long double visible = VisibleCount;
-    const long double range = std::int64_t(MaxY) - MinY;
-    const auto column = [&](std::int64_t i) { return a.L + Nearest(i / visible * a.PW()); };
-    const auto row = [&](std::int32_t value) { return a.Bottom() - Nearest((std::int64_t(value) - MinY) / range * a.PH()); };
+    FColumns.SetScale(VisibleCount, a.PW());
+    FRows.SetScale(std::int64_t(MaxY) - MinY, a.PH());
+    const auto column = [&](std::int64_t i) { return a.L + FColumns.Offset(i); };
+    const auto row = [&](std::int32_t value) { return a.Bottom() - FRows.Offset(std::int64_t(value) - MinY); };
     const std::int32_t* shown = Samples.data() + FirstSample;
 
     TCanvas& canvas = Canvas();

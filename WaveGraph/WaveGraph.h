@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WaveGraph/PixelScale.h"
 #include "WaveGraph/RiffHeader.h"
 #include "platform/Image.h"
 
@@ -96,4 +97,8 @@ private:
     void readHeader(TByteFile& file);
     std::int32_t countFromHeader();
     void readSamples(TByteFile& file, int bytesPerSample);
+
+    // Sample columns and value rows of the last drawing.
+    TPixelScale FColumns;
+    TPixelScale FRows;
 };
