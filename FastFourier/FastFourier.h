@@ -71,46 +71,16 @@ private:
         long double Re;
         long double Im;
     };
-    // An extended value held as two doubles whose sum it is: the butterflies
-    // load two doubles faster than one 80-bit value.
-    struct TSplit
-    {
-        double High;
-        double Low;
-        static TSplit Of(long double value);
-        long double Joined() const { return static_cast<long double>(High) + Low; }
-    };
-    struct TSplitTwiddle
-    {
-        TSplit Re;
-        TSplit Im;
-    };
 
     void RequireSizedArrays() const;
     void RequireTransformableLength() const;
-    void BuildTwiddles(long double angle);
-    bool IsPaddedRealBlock() const;
-    void ReorderWithFirstStage();
-    void ReorderPaddedRealFirstStages();
-    void RunStage(quint32 half, bool realEnds);
+    void MakeTwiddles(long double angle);
 
     quint32 FNumSamples = 0;
-
-    // Bit-reversed index of every even position: the source of Output[2m];
-    // the source of Output[2m + 1] is that index + N/2.
-    std::vector<quint32> FEvenSources;
-    // Per stage of half-span h the h twiddles of one group, from index h - 1
-    // on, made by the same recurrence as a group's butterflies would run it.
+    // The twiddles of every stage, made by the recurrence for the angle last
+    // transformed with: those of half-span h from index h - 1 on. Sized by
+    // SetNumSamples, so that Transform allocates nothing.
     std::vector<TTwiddle> FTwiddles;
-    // The same twiddles as pairs of doubles, used while every pair sums
-    // exactly to its twiddle (FTwiddlesSplit).
-    std::vector<TSplitTwiddle> FSplitTwiddles;
-    bool FTwiddlesSplit = false;
     long double FTwiddleAngle = 0.0L;
-    bool FTwiddlesValid = false;
-    // The shortcuts for a real block padded with zeros (the program's use)
-    // hold for this twiddle table, and for inputs up to this magnitude no
-    // intermediate value can overflow.
-    bool FRealBlockShortcuts = false;
-    double FRealBlockLimit = 0.0;
+    bool FTwiddlesMade = false;
 };

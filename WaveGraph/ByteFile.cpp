@@ -2,75 +2,33 @@
 
 #include "platform/Error.h"
 
-#include <QFile>
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-QString FileErrorText(int errorNumber)
-{
-    switch (errorNumber) {
-    case ENOENT:
-        return QStringLiteral("File not found");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("File access denied");
-    default:
-        return QString::fromLocal8Bit(std::strerror(errorNumber));
-    }
-}
-
-namespace {
-
-[[noreturn]] void raiseLastError()
-{
-    throw TError(FileErrorText(errno));
-}
-
-} // namespace
+#include <QFileInfo>
 
 TByteFile::TByteFile(const QString& fileName)
+    : FFile(fileName)
 {
-    FDescriptor = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    if (FDescriptor < 0)
-        raiseLastError();
-    struct stat status {};
-    if (::fstat(FDescriptor, &status) != 0) {
-        const int error = errno;
-        ::close(FDescriptor);
-        throw TError(FileErrorText(error));
-    }
-    FSize = S_ISREG(status.st_mode) ? std::int64_t(status.st_size) : 0;
-}
-
-TByteFile::~TByteFile()
-{
-    ::close(FDescriptor);
+    // Decided before anything is opened: opening a named pipe waits for a
+    // writer, and reading a device may never end, either of which would
+    // stop the window thread.
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        throw TError(QStringLiteral("File not found"));
+    if (!info.isFile() || !info.isReadable())
+        throw TError(QStringLiteral("File access denied"));
+    if (!FFile.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw TError(FFile.errorString());
 }
 
 std::size_t TByteFile::Read(void* buffer, std::size_t count)
 {
-    auto* bytes = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(FDescriptor, bytes + done, count - done);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            raiseLastError();
-        }
-        done += std::size_t(got);
-    }
-    return done;
+    const qint64 got = FFile.read(static_cast<char*>(buffer), qint64(count));
+    if (got < 0)
+        throw TError(FFile.errorString());
+    return std::size_t(got);
 }
 
 void TByteFile::Seek(std::int64_t position)
 {
-    if (::lseek(FDescriptor, off_t(position), SEEK_SET) < 0)
-        raiseLastError();
+    if (!FFile.seek(position))
+        throw TError(FFile.errorString());
 }

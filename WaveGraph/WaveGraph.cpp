@@ -11,8 +11,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
-
 namespace {
 
 // Samples across the plot width at zoom 1.
@@ -65,22 +63,6 @@ void decode(const std::uint8_t* bytes, std::size_t count, int bytesPerSample, st
         for (std::size_t i = 0; i < count; ++i)
             out[i] = std::int16_t(std::uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
     }
-}
-
-// A long wave's samples take hundreds of megabytes, and touching that many
-// fresh 4 KiB pages one by one costs more than reading the file. Where the
-// system backs memory with 2 MiB pages on request, ask for them; the advice
-// is only a hint, so its failure changes nothing.
-void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t HugePage = std::uintptr_t{2} * 1024 * 1024; // bytes
-    const auto start = (reinterpret_cast<std::uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(HugePage - 1);
-    if (end > start)
-        // The page boundaries are found by integer arithmetic on the address.
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE); // NOLINT(performance-no-int-to-ptr)
-#endif
 }
 
 } // namespace
@@ -309,7 +291,6 @@ void TWaveGraph::readSamples(TByteFile& file, int bytesPerSample)
     std::vector<std::int32_t> loaded;
     try {
         loaded.reserve(count);
-        adviseHugePages(loaded.data(), count * sizeof(std::int32_t));
     } catch (const std::bad_alloc&) {
         throw TError(QStringLiteral("Out of memory"));
     }

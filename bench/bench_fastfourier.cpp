@@ -59,8 +59,8 @@ void BM_Execute(benchmark::State& state)
 }
 BENCHMARK(BM_Execute);
 
-// Complex input in every element: the general path without the shortcut
-// for a real block padded with zeros.
+// Complex input in every element: the transform does the same work for any
+// input, so this should match BM_Execute.
 void BM_ExecuteComplexInput(benchmark::State& state)
 {
     TFastFourier fourier;

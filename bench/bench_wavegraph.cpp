@@ -9,10 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,21 +43,16 @@ const QString& HourFile()
 // The reference: the file's bytes read into a new buffer of their size.
 void BM_ReadHourFileBytes(benchmark::State& state)
 {
-    const QByteArray name = QFile::encodeName(HourFile());
+    const QString& path = HourFile();
     for (auto _ : state) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        struct stat status {};
-        ::fstat(fd, &status);
-        const auto size = std::size_t(status.st_size);
-        std::unique_ptr<char[]> bytes(new char[size]);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t got = ::read(fd, bytes.get() + done, size - done);
-            if (got <= 0)
-                break;
-            done += std::size_t(got);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            state.SkipWithError("cannot open");
+            break;
         }
-        ::close(fd);
+        const qint64 size = file.size();
+        std::unique_ptr<char[]> bytes(new char[std::size_t(size)]);
+        const qint64 done = file.read(bytes.get(), size);
         benchmark::DoNotOptimize(bytes.get());
         benchmark::ClobberMemory();
         if (done != size)

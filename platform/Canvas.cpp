@@ -13,9 +13,6 @@ namespace {
 // A dotted line paints one pixel and skips two, restarting at every LineTo.
 constexpr std::int64_t DotPeriod = 3; // pixels
 
-// Products of two coordinate differences need more than 64 bits.
-__extension__ typedef __int128 Wide;
-
 // A text laid out once for drawing, with its advance width (the width of
 // its cell). The drawn controls write the same few labels on every redraw,
 // and laying a text out costs several times more than drawing it.
@@ -71,6 +68,7 @@ void TCanvas::Flush()
 
 void TCanvas::FillRect(int x1, int y1, int x2, int y2)
 {
+    Flush();
     const int left = std::max(0, std::min(x1, x2));
     const int right = std::min(FPicture.width(), std::max(x1, x2));
     const int top = std::max(0, std::min(y1, y2));
@@ -99,6 +97,7 @@ void TCanvas::LineTo(int x, int y)
     const int width = FPicture.width(), height = FPicture.height();
     if (width == 0 || height == 0)
         return;
+    Flush();
 
     const std::int64_t dx = std::int64_t(x) - x0, dy = std::int64_t(y) - y0;
     const bool xMajor = std::llabs(dx) >= std::llabs(dy);
@@ -124,13 +123,21 @@ void TCanvas::LineTo(int x, int y)
     // The minor offset of step t is floor((2 t |minor| + steps) / (2 steps)).
     // It is divided out once for the first painted step and then advanced
     // step by step with its exact remainder, as Bresenham does: a division
-    // per pixel would cost more than the painting.
+    // per pixel would cost more than the painting. With t |minor| = q steps
+    // + r, that is q plus 1 when 2 r + steps reaches 2 steps; t and |minor|
+    // are below 2^32, so their product fits 64 unsigned bits.
     const std::int64_t denominator = 2 * steps;
     std::int64_t offset = 0, rest = steps;
     if (first > 0) {
-        const Wide numerator = 2 * Wide(first) * absMinor + steps;
-        offset = std::int64_t(numerator / denominator);
-        rest = std::int64_t(numerator % denominator);
+        const std::uint64_t product = std::uint64_t(first) * std::uint64_t(absMinor);
+        const auto quotient = std::int64_t(product / std::uint64_t(steps));
+        const auto remainder = std::int64_t(product % std::uint64_t(steps));
+        rest = 2 * remainder + steps;
+        offset = quotient;
+        if (rest >= denominator) {
+            rest -= denominator;
+            ++offset;
+        }
     }
     for (std::int64_t t = first; t <= last; ++t) {
         const std::int64_t m = minorStart + minorSign * offset;
@@ -148,24 +155,16 @@ void TCanvas::LineTo(int x, int y)
     }
 }
 
-QPainter& TCanvas::textPainter()
-{
-    if (!FTextPainter) {
-        FTextPainter = std::make_unique<QPainter>(&FPicture);
-        FTextPainter->setFont(FFont);
-    }
-    return *FTextPainter;
-}
-
 void TCanvas::TextOut(int x, int y, const QString& text)
 {
     if (FPicture.isNull() || text.isEmpty())
         return;
     const TLaidOutText& laidOut = layOut(text, FFont, FMetrics);
     FillRect(x, y, x + laidOut.Width, y + FMetrics.height());
-    QPainter& painter = textPainter();
-    painter.setPen(FFontColor);
-    painter.drawStaticText(x, y, laidOut.Text);
+    FTextPainter = std::make_unique<QPainter>(&FPicture);
+    FTextPainter->setFont(FFont);
+    FTextPainter->setPen(FFontColor);
+    FTextPainter->drawStaticText(x, y, laidOut.Text);
 }
 
 int TCanvas::TextWidth(const QString& text) const

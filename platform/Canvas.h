@@ -49,14 +49,13 @@ public:
     int TextWidth(const QString& text) const;
     int TextHeight(const QString& text) const;
 
-    // Pixels are written straight into the picture, also while the text
-    // painter is open (the raster engine draws into the same memory).
-    // Flush ends pending text drawing so the picture can be read or copied.
+    // Lines and fills are written straight into the picture's pixels, text
+    // through a painter that stays open until the next pixel write or Flush:
+    // no pixel is written behind an open painter. Flush ends pending text
+    // drawing so the picture can be read or copied.
     void Flush();
 
 private:
-    QPainter& textPainter();
-
     QImage& FPicture;
     QColor FPenColor = Qt::black;
     TPenStyle FPenStyle = TPenStyle::Solid;
@@ -65,7 +64,6 @@ private:
     QFont FFont;
     QFontMetrics FMetrics;
     QPoint FPenPos;
-    // Opened at the first text and kept open until Flush: beginning a painter
-    // per label would cost more than drawing it.
+    // The painter of the last text, while it is open.
     std::unique_ptr<QPainter> FTextPainter;
 };

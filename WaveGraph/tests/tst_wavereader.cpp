@@ -1,4 +1,3 @@
-#include "WaveGraph/ByteFile.h"
 #include "WaveGraph/WaveGraph.h"
 #include "WaveGraph/tests/WavFixture.h"
 
@@ -10,9 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -243,7 +241,9 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("missing") << "missing.wav" << "File not found";
         QTest::newRow("missing folder") << "nowhere/missing.wav" << "File not found";
-        QTest::newRow("directory") << "." << QString::fromLocal8Bit(std::strerror(EISDIR));
+        QTest::newRow("directory") << "." << "File access denied";
+        QTest::newRow("character device") << "device.wav" << "File access denied";
+        QTest::newRow("named pipe without a writer") << "pipe.wav" << "File access denied";
         if (::geteuid() != 0) // root reads every file, so no access can be denied
             QTest::newRow("no access") << "locked.wav" << "File access denied";
     }
@@ -255,6 +255,8 @@ private slots:
         const QString locked = f.file(QStringLiteral("locked.wav"));
         QVERIFY(TWavFixture().WriteTo(locked));
         QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+        QCOMPARE(::mkfifo(QFile::encodeName(f.file(QStringLiteral("pipe.wav"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), f.file(QStringLiteral("device.wav"))));
         const TRiffHeader header = f.view.RiffHeader;
         const int descriptors = openDescriptors();
 
@@ -277,22 +279,6 @@ private slots:
         QCOMPARE(f.view.TimeStep, PrevTimeStep);
         QCOMPARE(toInts(f.view.Samples), PrevSamples);
         f.verifyWindowUnchanged();
-    }
-
-    void fileErrorTexts_data()
-    {
-        QTest::addColumn<int>("errorNumber");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("ENOENT") << ENOENT << "File not found";
-        QTest::newRow("EACCES") << EACCES << "File access denied";
-        QTest::newRow("EPERM") << EPERM << "File access denied";
-        QTest::newRow("EIO") << EIO << QString::fromLocal8Bit(std::strerror(EIO));
-    }
-    void fileErrorTexts()
-    {
-        QFETCH(int, errorNumber);
-        QFETCH(QString, text);
-        QCOMPARE(FileErrorText(errorNumber), text);
     }
 
     // CountSamples reads the header only: it sets TimeStep, also for files

@@ -3,9 +3,10 @@
 // ends with "Read beyond end of file", keeps the samples it did read, and
 // closes the file.
 //
-// The cut is made at an exact point of the reading: this executable is
-// linked with --wrap=read, so the reader's read() calls come here first
-// (only those of our own objects; Qt's and the C library's are untouched).
+// The cut is made at an exact point of the reading: this executable defines
+// read() itself, which takes the place of the C library's for the shared
+// libraries too, so the reader's reads through Qt come here first and then
+// go on to the C library's read().
 #include "WaveGraph/WaveGraph.h"
 #include "WaveGraph/tests/WavFixture.h"
 
@@ -18,15 +19,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
-extern "C" ssize_t __real_read(int descriptor, void* buffer, size_t count);
-
 namespace {
 
-// The pending cut: when a read starts at or beyond ShrinkAt, the file at
-// ShrinkPath is first truncated to ShrinkTo bytes. Test thread only.
+// The pending cut: when a read of the file at ShrinkPath starts at or
+// beyond ShrinkAt, the file is first truncated to ShrinkTo bytes. Test
+// thread only.
 QByteArray ShrinkPath;
 off_t ShrinkAt = -1;
 off_t ShrinkTo = 0;
@@ -52,14 +54,28 @@ std::vector<int> distinctValues(int count, int bits)
 
 } // namespace
 
-extern "C" ssize_t __wrap_read(int descriptor, void* buffer, size_t count)
+namespace {
+
+bool IsShrinkFile(int descriptor)
 {
-    if (ShrinkAt >= 0 && ::lseek(descriptor, 0, SEEK_CUR) >= ShrinkAt) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(descriptor, &opened) == 0 && ::stat(ShrinkPath.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+} // namespace
+
+extern "C" ssize_t read(int descriptor, void* buffer, size_t count)
+{
+    using TRead = ssize_t (*)(int, void*, size_t);
+    static const auto systemRead = reinterpret_cast<TRead>(::dlsym(RTLD_NEXT, "read"));
+    if (ShrinkAt >= 0 && IsShrinkFile(descriptor) && ::lseek(descriptor, 0, SEEK_CUR) >= ShrinkAt) {
         if (::truncate(ShrinkPath.constData(), ShrinkTo) == 0)
             ++Shrinks;
         ShrinkAt = -1;
     }
-    return __real_read(descriptor, buffer, count);
+    return systemRead(descriptor, buffer, count);
 }
 
 class WaveShrinkTest : public QObject

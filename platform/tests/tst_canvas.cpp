@@ -109,6 +109,44 @@ private slots:
             QCOMPARE(f.at(x, 5), Red);
     }
 
+    // Lines from far outside cross the picture on the pixels of the whole
+    // line: the first visible step is found without walking to it.
+    void farLineKeepsItsSlope_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        // Column x is painted in row (x + shift) * rise / run, rounded half up.
+        QTest::addColumn<int>("rise");
+        QTest::addColumn<int>("run");
+        QTest::addColumn<int>("shift");
+        QTest::newRow("diagonal across the whole int range")
+            << QPoint(-2147483647 - 1, -2147483647 - 1) << QPoint(2147483647, 2147483647) << 1 << 1 << 0;
+        QTest::newRow("half slope") << QPoint(-2000000000, -1000000000) << QPoint(2000000000, 1000000000) << 1 << 2
+                                    << 0;
+        QTest::newRow("half slope, odd start") << QPoint(-2000000001, -1000000000) << QPoint(1999999999, 1000000000)
+                                               << 1 << 2 << 1;
+    }
+    void farLineKeepsItsSlope()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(int, rise);
+        QFETCH(int, run);
+        QFETCH(int, shift);
+        Fixture f;
+        f.canvas->MoveTo(from.x(), from.y());
+        f.canvas->LineTo(to.x(), to.y());
+        int inside = 0;
+        for (int x = 0; x < 40; ++x) {
+            const int y = (2 * (x + shift) * rise + run) / (2 * run);
+            if (y < 30) {
+                QVERIFY2(f.at(x, y) == Red, qPrintable(QStringLiteral("x %1 y %2").arg(x).arg(y)));
+                ++inside;
+            }
+        }
+        QCOMPARE(f.countRed(), inside);
+    }
+
     void fillRectExcludesRightAndBottom()
     {
         Fixture f;
