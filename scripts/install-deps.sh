@@ -10,7 +10,7 @@ packages=(
   fonts-dejavu-core
   pulseaudio pulseaudio-utils pavucontrol
   xvfb xauth xdotool imagemagick sox
-  libbenchmark-dev
+  libbenchmark-dev libxdamage-dev
   desktop-file-utils appstream
   clang libclang-rt-14-dev clang-tidy
 )
