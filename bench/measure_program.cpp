@@ -1,12 +1,18 @@
 // The running program's cost as a user sees it: the built program in a real
 // window on a private X server, measured from /proc over a span after its
 // start-up calibration, while the frames it puts on the screen are counted
-// with XDamage. Two cases:
+// with XDamage. Three cases:
 //   live     a private PulseAudio whose microphone plays a 1000 Hz tone;
+//   vibrato  the tone sung: its pitch swings 30 Hz either way five times a
+//            second, so every captured block differs from the one before
+//            (the pure tone repeats every 16 samples, so all its blocks are
+//            the same and its picture never changes);
 //   silent   no sound server at all: the drawing path alone.
+// The program puts a frame on the screen only where its picture changed,
+// so the frames counted follow the captured blocks, not the ticks.
 // Each case runs several times, each with fresh servers and a fresh
 // program, and the run with the lowest CPU use is reported with the others.
-//     measure_program [--seconds 20] [--runs 3] [--case live|silent|both] [--program PATH]
+//     measure_program [--seconds 20] [--runs 3] [--case live|vibrato|silent|all] [--program PATH]
 #include "DamageCounter.h"
 #include "testsupport/testsupport.h"
 
@@ -16,6 +22,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -25,6 +32,21 @@ namespace {
 
 constexpr int CalibrationSeconds = 3; // the program's noise measurement and start-up, with margin
 constexpr std::chrono::milliseconds WindowTimeout(10000);
+constexpr double ToneFrequency = 1000; // Hz
+constexpr double ToneAmplitude = 10000;
+constexpr double VibratoRate = 5;   // Hz
+constexpr double VibratoDepth = 30; // Hz either way
+constexpr double SampleRate = 16000; // samples per second
+constexpr double TwoPi = 6.283185307179586;
+
+// The tone with its pitch swinging as VibratoRate and VibratoDepth say:
+// the phase is the integral of ToneFrequency + VibratoDepth cos(2 pi VibratoRate t).
+qint16 ToneWithVibrato(qint64 index)
+{
+    const double t = double(index) / SampleRate;
+    const double phase = TwoPi * ToneFrequency * t + VibratoDepth / VibratoRate * std::sin(TwoPi * VibratoRate * t);
+    return qint16(std::lround(ToneAmplitude * std::sin(phase)));
+}
 
 struct RunResult
 {
@@ -45,7 +67,8 @@ void Print(const char* label, const RunResult& result)
 // its window is shown (and, with a microphone, until it records, then
 // starts the tone), lets the calibration pass and measures for `seconds`.
 std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessEnvironment& environment,
-                                     const TestXvfb& x, TestPulseAudio* audio, int seconds)
+                                     const TestXvfb& x, TestPulseAudio* audio, const TSampleFunction& sound,
+                                     int seconds)
 {
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -59,7 +82,7 @@ std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessE
     }
     std::unique_ptr<TestPipeWriter> microphone;
     if (audio != nullptr) {
-        microphone = std::make_unique<TestPipeWriter>(audio->FifoPath(), TestPipeWriter::Sine(1000, 10000));
+        microphone = std::make_unique<TestPipeWriter>(audio->FifoPath(), sound);
         if (!audio->WaitForRecordingStreams(1, 5000) || !microphone->Start()) {
             std::fprintf(stderr, "the program did not start recording\n");
             StopProcess(program);
@@ -99,18 +122,20 @@ bool MeasureCase(const QString& name, const QString& programPath, int seconds, i
         }
         QProcessEnvironment environment = x.Environment();
         std::optional<RunResult> result;
-        if (name == QLatin1String("live")) {
+        if (name == QLatin1String("silent")) {
+            const TestNoSoundServer noServer;
+            noServer.AddTo(environment);
+            result = MeasureOnce(programPath, environment, x, nullptr, {}, seconds);
+        } else {
             TestPulseAudio audio;
             if (!audio.Start()) {
                 std::fprintf(stderr, "sound server: %s\n", qPrintable(audio.ErrorString()));
                 return false;
             }
             audio.AddTo(environment);
-            result = MeasureOnce(programPath, environment, x, &audio, seconds);
-        } else {
-            const TestNoSoundServer noServer;
-            noServer.AddTo(environment);
-            result = MeasureOnce(programPath, environment, x, nullptr, seconds);
+            const TSampleFunction sound = name == QLatin1String("vibrato") ? TSampleFunction(ToneWithVibrato)
+                                                                        : TestPipeWriter::Sine(ToneFrequency, ToneAmplitude);
+            result = MeasureOnce(programPath, environment, x, &audio, sound, seconds);
         }
         if (!result)
             return false;
@@ -136,8 +161,8 @@ int main(int argc, char** argv)
                                            QStringLiteral("seconds"), QStringLiteral("20"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."),
                                         QStringLiteral("count"), QStringLiteral("3"));
-    const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("live, silent or both."),
-                                        QStringLiteral("case"), QStringLiteral("both"));
+    const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("live, vibrato, silent or all."),
+                                        QStringLiteral("case"), QStringLiteral("all"));
     const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program to measure."),
                                            QStringLiteral("path"), QStringLiteral(VORLENA_PROGRAM));
     parser.addOptions({secondsOption, runsOption, caseOption, programOption});
@@ -147,8 +172,8 @@ int main(int argc, char** argv)
     const QString which = parser.value(caseOption);
     const QString programPath = parser.value(programOption);
 
-    for (const QString name : {QStringLiteral("live"), QStringLiteral("silent")}) {
-        if ((which == name || which == QLatin1String("both")) && !MeasureCase(name, programPath, seconds, runs))
+    for (const QString& name : {QStringLiteral("live"), QStringLiteral("vibrato"), QStringLiteral("silent")}) {
+        if ((which == name || which == QLatin1String("all")) && !MeasureCase(name, programPath, seconds, runs))
             return 1;
     }
     return 0;
