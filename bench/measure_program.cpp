@@ -1,55 +1,180 @@
 // The running program's cost as a user sees it: the built program in a real
-// window on a private X server, recording a live 1000 Hz tone from a private
-// PulseAudio, measured from /proc over a span of seconds (default 20) after
-// its calibration. Prints the CPU use as a share of one core and the
-// resident memory at the end.
-//     measure_program [seconds]
+// window on a private X server, measured from /proc over a span after its
+// start-up calibration, while the frames it puts on the screen are counted
+// with XDamage. Three cases:
+//   live     a private PulseAudio whose microphone plays a 1000 Hz tone;
+//   vibrato  the tone sung: its pitch swings 30 Hz either way five times a
+//            second, so every captured block differs from the one before
+//            (the pure tone repeats every 16 samples, so all its blocks are
+//            the same and its picture never changes);
+//   silent   no sound server at all: the drawing path alone.
+// The program puts a frame on the screen only where its picture changed,
+// so the frames counted follow the captured blocks, not the ticks.
+// Each case runs several times, each with fresh servers and a fresh
+// program, and the run with the lowest CPU use is reported with the others.
+//     measure_program [--seconds 20] [--runs 3] [--case live|vibrato|silent|all] [--program PATH]
+#include "DamageCounter.h"
 #include "testsupport/testsupport.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr int CalibrationSeconds = 3; // the program's noise measurement and start-up, with margin
+constexpr std::chrono::milliseconds WindowTimeout(10000);
+constexpr double ToneFrequency = 1000; // Hz
+constexpr double ToneAmplitude = 10000;
+constexpr double VibratoRate = 5;   // Hz
+constexpr double VibratoDepth = 30; // Hz either way
+constexpr double SampleRate = 16000; // samples per second
+constexpr double TwoPi = 6.283185307179586;
+
+// The tone with its pitch swinging as VibratoRate and VibratoDepth say:
+// the phase is the integral of ToneFrequency + VibratoDepth cos(2 pi VibratoRate t).
+qint16 ToneWithVibrato(qint64 index)
+{
+    const double t = double(index) / SampleRate;
+    const double phase = TwoPi * ToneFrequency * t + VibratoDepth / VibratoRate * std::sin(TwoPi * VibratoRate * t);
+    return qint16(std::lround(ToneAmplitude * std::sin(phase)));
+}
+
+struct RunResult
+{
+    double CpuPercent = 0; // of one core
+    double FramesPerSecond = 0;
+    double CpuMsPerFrame = 0;
+    double ResidentMiB = 0;
+};
+
+void Print(const char* label, const RunResult& result)
+{
+    std::printf("%-8s CPU %5.2f %% of one core  frames %5.1f /s  CPU per frame %.3f ms  resident %.1f MiB\n", label,
+                result.CpuPercent, result.FramesPerSecond, result.CpuMsPerFrame, result.ResidentMiB);
+    std::fflush(stdout);
+}
+
+// One run of the program: starts it in `environment` on `x`, waits until
+// its window is shown (and, with a microphone, until it records, then
+// starts the tone), lets the calibration pass and measures for `seconds`.
+std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessEnvironment& environment,
+                                     const TestXvfb& x, TestPulseAudio* audio, const TSampleFunction& sound,
+                                     int seconds)
+{
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(programPath, {});
+    DamageCounter frames;
+    if (!program.waitForStarted() || !frames.Watch(x.Display().toStdString(), long(program.processId()), WindowTimeout)) {
+        std::fprintf(stderr, "the program did not show its window: %s\n", frames.Error().c_str());
+        StopProcess(program);
+        return std::nullopt;
+    }
+    std::unique_ptr<TestPipeWriter> microphone;
+    if (audio != nullptr) {
+        microphone = std::make_unique<TestPipeWriter>(audio->FifoPath(), sound);
+        if (!audio->WaitForRecordingStreams(1, 5000) || !microphone->Start()) {
+            std::fprintf(stderr, "the program did not start recording\n");
+            StopProcess(program);
+            return std::nullopt;
+        }
+    }
+    QThread::sleep(CalibrationSeconds);
+
+    const auto before = ReadProcessUsage(program.processId());
+    const long frameCount = frames.Count(std::chrono::seconds(seconds));
+    const auto after = ReadProcessUsage(program.processId());
+    if (microphone)
+        microphone->Stop();
+    const bool stopped = StopProcess(program);
+    if (!before || !after || !stopped) {
+        std::fprintf(stderr, "the program ended early or did not stop\n");
+        return std::nullopt;
+    }
+    const double cpuSeconds = after->CpuSeconds - before->CpuSeconds;
+    RunResult result;
+    result.CpuPercent = 100.0 * cpuSeconds / seconds;
+    result.FramesPerSecond = double(frameCount) / seconds;
+    result.CpuMsPerFrame = frameCount > 0 ? 1000.0 * cpuSeconds / double(frameCount) : 0.0;
+    result.ResidentMiB = double(after->ResidentKiB) / 1024.0;
+    return result;
+}
+
+// One case with fresh servers per run; prints every run and the lowest.
+bool MeasureCase(const QString& name, const QString& programPath, int seconds, int runs)
+{
+    std::vector<RunResult> results;
+    for (int run = 0; run < runs; ++run) {
+        TestXvfb x;
+        if (!x.Start()) {
+            std::fprintf(stderr, "X server: %s\n", qPrintable(x.ErrorString()));
+            return false;
+        }
+        QProcessEnvironment environment = x.Environment();
+        std::optional<RunResult> result;
+        if (name == QLatin1String("silent")) {
+            const TestNoSoundServer noServer;
+            noServer.AddTo(environment);
+            result = MeasureOnce(programPath, environment, x, nullptr, {}, seconds);
+        } else {
+            TestPulseAudio audio;
+            if (!audio.Start()) {
+                std::fprintf(stderr, "sound server: %s\n", qPrintable(audio.ErrorString()));
+                return false;
+            }
+            audio.AddTo(environment);
+            const TSampleFunction sound = name == QLatin1String("vibrato") ? TSampleFunction(ToneWithVibrato)
+                                                                        : TestPipeWriter::Sine(ToneFrequency, ToneAmplitude);
+            result = MeasureOnce(programPath, environment, x, &audio, sound, seconds);
+        }
+        if (!result)
+            return false;
+        Print(qPrintable(QStringLiteral("%1 %2").arg(name).arg(run + 1)), *result);
+        results.push_back(*result);
+    }
+    const auto lowest = std::min_element(results.begin(), results.end(), [](const RunResult& a, const RunResult& b) {
+        return a.CpuPercent < b.CpuPercent;
+    });
+    Print(qPrintable(name + QStringLiteral(" min")), *lowest);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("CPU use, frames drawn and memory of the running program"));
+    parser.addHelpOption();
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QStringLiteral("Span of one run."),
+                                           QStringLiteral("seconds"), QStringLiteral("20"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."),
+                                        QStringLiteral("count"), QStringLiteral("3"));
+    const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("live, vibrato, silent or all."),
+                                        QStringLiteral("case"), QStringLiteral("all"));
+    const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program to measure."),
+                                           QStringLiteral("path"), QStringLiteral(VORLENA_PROGRAM));
+    parser.addOptions({secondsOption, runsOption, caseOption, programOption});
+    parser.process(application);
+    const int seconds = std::max(1, parser.value(secondsOption).toInt());
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+    const QString which = parser.value(caseOption);
+    const QString programPath = parser.value(programOption);
 
-    TestXvfb x;
-    TestPulseAudio audio;
-    if (!x.Start() || !audio.Start()) {
-        std::fprintf(stderr, "servers: %s %s\n", qPrintable(x.ErrorString()), qPrintable(audio.ErrorString()));
-        return 1;
+    for (const QString& name : {QStringLiteral("live"), QStringLiteral("vibrato"), QStringLiteral("silent")}) {
+        if ((which == name || which == QLatin1String("all")) && !MeasureCase(name, programPath, seconds, runs))
+            return 1;
     }
-    QProcessEnvironment environment = MakeEnvironment();
-    x.AddTo(environment);
-    audio.AddTo(environment);
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(VORLENA_PROGRAM), {});
-    if (!program.waitForStarted() || !audio.WaitForRecordingStreams(1, 5000)) {
-        std::fprintf(stderr, "the program did not start recording\n");
-        return 1;
-    }
-    TestPipeWriter microphone(audio.FifoPath(), TestPipeWriter::Sine(1000, 10000));
-    if (!microphone.Start())
-        return 1;
-    QThread::sleep(3); // past the calibration
-
-    const auto before = ReadProcessUsage(program.processId());
-    QThread::sleep(seconds);
-    const auto after = ReadProcessUsage(program.processId());
-    if (!before || !after) {
-        std::fprintf(stderr, "the program ended early\n");
-        return 1;
-    }
-    std::printf("CPU: %.2f %% of one core over %d s (user + system %.2f s)\n",
-                100.0 * (after->CpuSeconds - before->CpuSeconds) / seconds, seconds,
-                after->CpuSeconds - before->CpuSeconds);
-    std::printf("Resident memory: %.1f MiB\n", after->ResidentKiB / 1024.0);
-    microphone.Stop();
-    return StopProcess(program) ? 0 : 1;
+    return 0;
 }

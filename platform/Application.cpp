@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <exception>
-
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
@@ -20,20 +18,6 @@ void TApplication::SetTitle(const QString& title)
 {
     QCoreApplication::setApplicationName(title);
     QGuiApplication::setApplicationDisplayName(title);
-}
-
-void TApplication::RunHandler(const std::function<void()>& handler)
-{
-    // The box is shown after the catch block: the handler's stack is gone
-    // and no exception is in flight while the box runs its own event loop.
-    QString text;
-    try {
-        handler();
-        return;
-    } catch (const std::exception& error) {
-        text = QString::fromStdString(error.what());
-    }
-    ShowErrorBox(text);
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)

@@ -2,7 +2,12 @@
 
 #include <QApplication>
 
-#include <functional>
+#include <exception>
+
+// The general error box: title = the application title, stop icon, OK, and
+// the error's text with a full stop appended when it has none. Window
+// thread only; the timers keep running while it is open.
+void ShowErrorBox(const QString& errorText);
 
 // The application object: its title captions the error boxes, and an error
 // that escapes any handler is shown in the general error box instead of
@@ -18,15 +23,25 @@ public:
     static void SetTitle(const QString& title);
 
     // Runs one handler; an error escaping it is shown in the general error
-    // box and the program carries on. Window thread only.
-    static void RunHandler(const std::function<void()>& handler);
+    // box and the program carries on. Window thread only. A template, not a
+    // std::function: every event passes here, and a function object would
+    // allocate for most of them.
+    template <typename Handler>
+    static void RunHandler(const Handler& handler)
+    {
+        // The box is shown after the catch block: the handler's stack is gone
+        // and no exception is in flight while the box runs its own event loop.
+        QString text;
+        try {
+            handler();
+            return;
+        } catch (const std::exception& error) {
+            text = QString::fromStdString(error.what());
+        }
+        ShowErrorBox(text);
+    }
 
     // Catches what escapes an event handler (resize, close, paint...) the
     // same way, so no error reaches Qt's event loop.
     bool notify(QObject* receiver, QEvent* event) override;
 };
-
-// The general error box: title = the application title, stop icon, OK, and
-// the error's text with a full stop appended when it has none. Window
-// thread only; the timers keep running while it is open.
-void ShowErrorBox(const QString& errorText);

@@ -11,7 +11,7 @@ packages=(
   locales
   pulseaudio pulseaudio-utils pavucontrol
   xvfb xauth xdotool imagemagick sox
-  libbenchmark-dev
+  libbenchmark-dev libxdamage-dev
   libsndfile1-dev libsoxr-dev
   desktop-file-utils appstream
   clang libclang-rt-14-dev clang-tidy
