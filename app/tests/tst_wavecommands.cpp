@@ -20,7 +20,13 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -127,6 +133,8 @@ private slots:
     void fileNameThatLooksLikeMarkupIsShownAsItIs();
     void cancelChangesNothing();
     void openOfAMissingFileEndsAtTheReader();
+    void openOfAPipeOrDeviceIsRefusedWithoutWaiting_data();
+    void openOfAPipeOrDeviceIsRefusedWithoutWaiting();
     void stopBeforePlayRaisesNoDeviceOpen();
     void playScrollsTheWaveUntilTheEnd();
     void stopKeepsTheLastOffset();
@@ -222,6 +230,62 @@ void TestWaveCommands::openOfAMissingFileEndsAtTheReader()
     QCOMPARE(fixture.PlayStop(), Disabled);
     // The dialog keeps the new name: a later "Play" tries that file.
     QCOMPARE(form.OpenDialog1->FileName, missing);
+}
+
+void TestWaveCommands::openOfAPipeOrDeviceIsRefusedWithoutWaiting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe without a writer") << "pipe";
+    QTest::newRow("character device") << "device";
+}
+
+// A named pipe with no writer would hold an open for ever, and a device may
+// never end: both are refused before anything is opened, through the
+// general error box, and the window keeps the wave it showed.
+void TestWaveCommands::openOfAPipeOrDeviceIsRefusedWithoutWaiting()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(kind + QStringLiteral(".wav"));
+    const QByteArray pathBytes = QFile::encodeName(path);
+    if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(pathBytes.constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    QVERIFY(fixture.Open(FShort));
+    const QImage view = form.WaveGraph1->Picture().copy();
+    const std::int32_t count = form.WaveGraph1->SampleCount;
+    fixture.Boxes.clear();
+
+    // Should the open wait for a writer after all, this becomes the writer
+    // after a while, so that the test fails instead of hanging.
+    std::atomic<bool> done = false;
+    std::atomic<bool> rescued = false;
+    std::thread watchdog([&] {
+        for (int waited = 0; waited < 100 && !done; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const int writer = done ? -1 : ::open(pathBytes.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            rescued = true;
+            ::close(writer);
+        }
+    });
+    const bool answered = fixture.Open(path);
+    done = true;
+    watchdog.join();
+
+    QVERIFY(answered);
+    QVERIFY(!rescued);
+    QCOMPARE(fixture.BoxTexts(), QStringList({"File access denied."}));
+    QCOMPARE(fixture.Boxes[0].Caption, QStringLiteral("Vorlena"));
+    QCOMPARE(fixture.Boxes[0].Icon, TMessageIcon::Stop);
+    QCOMPARE(fixture.Status(), QStringLiteral("short.wav"));
+    QCOMPARE(fixture.PlayStop(), Enabled);
+    QCOMPARE(form.WaveGraph1->SampleCount, count);
+    QCOMPARE(form.WaveGraph1->Picture(), view);
 }
 
 void TestWaveCommands::stopBeforePlayRaisesNoDeviceOpen()
