@@ -8,7 +8,9 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core
+  libpulse-dev libsndfile1-dev
   pulseaudio pulseaudio-utils pavucontrol
+  pipewire pipewire-pulse pipewire-bin wireplumber dbus
   xvfb xauth xdotool imagemagick sox
   libbenchmark-dev
   desktop-file-utils appstream

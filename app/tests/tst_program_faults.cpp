@@ -69,7 +69,7 @@ void TestProgramFaults::soundServerDiesAndComesBack()
     TProgramSession session(Program, {.Microphone = TestPipeWriter::Sine(1000, 10000),
                                       .AddToEnvironment = AddSanitizerOptions});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
-    TestPulseAudio& audio = session.Audio();
+    TestSoundServer& audio = session.Audio();
     TDriver& driver = session.Driver();
     driver.Pause(CalibrationMs);
 
