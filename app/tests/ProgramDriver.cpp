@@ -1,5 +1,7 @@
 #include "app/tests/ProgramDriver.h"
 
+#include <QElapsedTimer>
+
 #include "WaveGraph/tests/WavFixture.h"
 
 #include <QDeadlineTimer>
@@ -350,6 +352,8 @@ bool TProgramSession::Start()
     if (FOptions.AddToEnvironment)
         FOptions.AddToEnvironment(environment);
 
+    QElapsedTimer started;
+    started.start();
     FProgram.emplace(FProgramPath, environment);
     if (!FProgram->Process().waitForStarted())
         return fail(QStringLiteral("the program did not start: ") + FProgram->Process().errorString());
@@ -358,6 +362,7 @@ bool TProgramSession::Start()
     FDriver.emplace(FX, *FProgram);
     if (!FDriver->FindMainWindow(20000))
         return fail(QStringLiteral("the main window does not show"));
+    FWindowShownAfterMs = started.elapsed();
     return true;
 }
 

@@ -179,6 +179,8 @@ public:
     // With StallServerAtStart: lets the server go on, waits until the
     // program records and starts the microphone.
     bool ResumeServer();
+    // ms from the program's start until its main window showed.
+    qint64 WindowShownAfterMs() const { return FWindowShownAfterMs; }
     QString ErrorString() const { return FError; }
 
     // After a successful Start():
@@ -206,6 +208,7 @@ private:
     std::optional<TestPipeWriter> FMicrophone;
     std::optional<TDriver> FDriver;
     QString FError;
+    qint64 FWindowShownAfterMs = -1;
 };
 
 // Pixels of one colour inside a rectangle of a screenshot.
