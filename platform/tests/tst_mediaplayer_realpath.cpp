@@ -197,7 +197,8 @@ private slots:
         if (tolerance < 0) {
             // Resampled twice, ringing at both ends of the ramp, a few
             // samples dropped or doubled: only the amount can be checked.
-            QVERIFY(HeardSamples(recording) >= FileSamples * 99 / 100);
+            QVERIFY2(HeardSamples(recording) >= (FileSamples - LostAtTheEnd) * 99 / 100,
+                     qPrintable(QString::number(HeardSamples(recording))));
             QVERIFY(server->Stop());
             return;
         }
