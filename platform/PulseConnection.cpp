@@ -33,8 +33,11 @@ void TPulseConnection::Connect()
 {
     const TLock lock(*this);
     FWanted = true;
+    // Even the first attempt runs on the main-loop thread: reading the
+    // client configuration and connecting may touch the display and the
+    // file system, which the caller's thread must not wait for.
     if (FContext == nullptr && FTimer == nullptr)
-        Attempt();
+        ArmTimer(0);
 }
 
 void TPulseConnection::Disconnect()

@@ -47,7 +47,8 @@ public:
     TPulseConnection(const TPulseConnection&) = delete;
     TPulseConnection& operator=(const TPulseConnection&) = delete;
 
-    // Starts connecting unless connected or connecting; returns at once.
+    // Starts connecting on the main-loop thread unless connected or
+    // connecting; returns at once.
     void Connect();
     // Drops the connection (the client hears Lost) and stops retrying.
     void Disconnect();

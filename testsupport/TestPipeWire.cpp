@@ -7,9 +7,13 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <functional>
+
 namespace {
 
-constexpr int PollIntervalMs = 20;   // ms between readiness checks
+constexpr int PollIntervalMs = 20;        // ms between readiness checks
+constexpr int ConfigureTimeoutMs = 5000;  // ms for one configuration command to be taken
+constexpr int ConfigureRetryMs = 200;     // ms between tries of a refused command
 const QString LogName = QStringLiteral("pipewire.log");
 
 } // namespace
@@ -79,21 +83,33 @@ bool TestPipeWire::StartServer(const QDeadlineTimer& deadline)
         && WaitForPactl(FPulse, deadline);
 }
 
+// pipewire-pulse answers `pactl info` before WirePlumber has settled, and
+// now and then refuses a command then: each is tried again for a while.
 bool TestPipeWire::Configure()
 {
-    if (FConfiguration == Configuration::PipeMicrophone) {
-        if (AddPipeMicrophone(QStringLiteral("pipesrc")) != FifoPath())
-            return false;
-    }
-    if (!Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                QStringLiteral("sink_name=nullsink"), QStringLiteral("rate=16000"), QStringLiteral("channels=1"),
-                QStringLiteral("format=s16le")}))
-        return false;
-    if (FConfiguration == Configuration::Loopback
-        && !Pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                   QStringLiteral("source_name=loopmic"), QStringLiteral("master=nullsink.monitor")}))
-        return false;
-    return SetDefaultSource(SourceName()) && Pactl({QStringLiteral("set-default-sink"), QStringLiteral("nullsink")});
+    const auto retried = [](const std::function<bool()>& command) {
+        const QDeadlineTimer deadline(ConfigureTimeoutMs);
+        while (!command()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(ConfigureRetryMs);
+        }
+        return true;
+    };
+    const bool pipe = FConfiguration != Configuration::PipeMicrophone
+        || retried([this] { return AddPipeMicrophone(QStringLiteral("pipesrc")) == FifoPath(); });
+    const bool sink = pipe && retried([this] {
+        return Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                      QStringLiteral("sink_name=nullsink"), QStringLiteral("rate=16000"),
+                      QStringLiteral("channels=1"), QStringLiteral("format=s16le")});
+    });
+    const bool loop = sink
+        && (FConfiguration != Configuration::Loopback || retried([this] {
+                return Pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                              QStringLiteral("source_name=loopmic"), QStringLiteral("master=nullsink.monitor")});
+            }));
+    return loop && retried([this] { return SetDefaultSource(SourceName()); })
+        && retried([this] { return Pactl({QStringLiteral("set-default-sink"), QStringLiteral("nullsink")}); });
 }
 
 bool TestPipeWire::StopServer(int signal, int timeoutMs)

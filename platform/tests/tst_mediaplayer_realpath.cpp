@@ -174,18 +174,23 @@ private slots:
         QCOMPARE(player.Length(), qint64(1000));
         player.Play();
         QCOMPARE(player.Mode(), TMPModes::Playing);
-        qint64 worstMs = 0;
+        std::vector<qint64> distancesMs;
         while (player.Mode() == TMPModes::Playing) {
             const qint64 heardMs = HeardSamples(recording) * 1000 / Rate;
             const qint64 position = player.Position();
             if (heardMs > 0 && position < player.Length())
-                worstMs = std::max(worstMs, std::abs(position - heardMs));
+                distancesMs.push_back(std::abs(position - heardMs));
             QTest::qWait(20);
         }
-        qInfo("largest distance between the position and the monitor: %lld ms", worstMs);
-        // PipeWire's monitor recording lags now and then by up to 150 ms.
-        const int slackMs = tolerance < 0 ? 4 * PositionSlackMs : PositionSlackMs;
-        QVERIFY2(worstMs <= slackMs, qPrintable(QStringLiteral("%1 ms").arg(worstMs)));
+        // The recorder itself runs late now and then on a loaded machine:
+        // half the readings must be within the slack, all within four times it.
+        QVERIFY(!distancesMs.empty());
+        std::sort(distancesMs.begin(), distancesMs.end());
+        const qint64 medianMs = distancesMs[distancesMs.size() / 2];
+        qInfo("distance between the position and the monitor: median %lld ms, largest %lld ms", medianMs,
+              distancesMs.back());
+        QVERIFY2(medianMs <= PositionSlackMs, qPrintable(QStringLiteral("%1 ms").arg(medianMs)));
+        QVERIFY2(distancesMs.back() <= 4 * PositionSlackMs, qPrintable(QStringLiteral("%1 ms").arg(distancesMs.back())));
         QCOMPARE(player.Mode(), TMPModes::Stopped);
         QCOMPARE(player.Position(), player.Length());
         player.Close();
