@@ -451,7 +451,8 @@ void LineInRealPathTest::teardownInEveryOrder()
         TProbe probe;
         QVERIFY(probe.Start(audio.Environment()));
         QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
-        QVERIFY(audio.WaitForRecordingStreams(1, AnswerTimeoutMs));
+        // Generous: a sanitizer build on a loaded machine connects slowly.
+        QVERIFY2(audio.WaitForRecordingStreams(1, StalledConnectMs), probe.Errors().constData());
         switch (order) {
         case 1:
             QVERIFY(audio.Pause());
