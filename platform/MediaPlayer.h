@@ -5,8 +5,7 @@
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
+class TFilePlayback;
 
 // What the player is doing. Only Playing means that sound is going out.
 enum class TMPModes { NotReady, Stopped, Playing };
@@ -27,13 +26,11 @@ public:
     QString FileName() const { return FFileName; }
     void SetFileName(const QString& fileName);
 
-    // Closes any open file, then opens FileName and waits until it is loaded
-    // or has failed, at most OpenTimeoutMs. Afterwards the player is open and
-    // stopped at the start of the file. On failure the player stays closed
-    // and the error carries the first description that the backend gave, or
-    // "Unknown error code". Timers and user input are held back meanwhile
-    // where the event loop allows it, so no handler of the program runs in
-    // the middle of an open.
+    // Closes any open file, then opens FileName (see OpenFilePlayback).
+    // Afterwards the player is open and stopped at the start of the file. On
+    // failure the player stays closed and the error carries the first
+    // description that the back end gave, or "Unknown error code". No
+    // handler of the program runs in the middle of an open.
     void Open();
     // Stops playback and releases the file; nothing happens when closed.
     void Close();
@@ -51,17 +48,12 @@ public:
     qint64 Position() const;
     qint64 Length() const;
 
-    // Upper bound of the wait in Open, in ms: loading takes 20-70 ms.
-    static constexpr int OpenTimeoutMs = 5000;
-
 private:
     // Raises "No MCI device open" when no file is open.
     void CheckIfOpen() const;
 
     QString FFileName;
-    // Both exist exactly while a file is open; every Open starts from a
-    // fresh pair, so a failed file leaves nothing behind that could spoil
-    // the next one. The player is destroyed before its output.
-    std::unique_ptr<QAudioOutput> FOutput;
-    std::unique_ptr<QMediaPlayer> FPlayer;
+    // Exists exactly while a file is open; every Open starts afresh, so a
+    // failed file leaves nothing behind that could spoil the next one.
+    std::unique_ptr<TFilePlayback> FPlayback;
 };

@@ -16,9 +16,11 @@
 // Close: on the caller's thread), never while the layer holds its lock, so
 // the notification may call the layer again (prepare, queue, unprepare).
 //
-// Where the samples come from is a TWaveInSource: by default Qt Multimedia's
-// QAudioSource on the default input, on a capture thread of its own; tests
-// install a scripted source with SetWaveInSourceFactory.
+// Where the samples come from is a TWaveInSource: by default the sound back
+// end's source for the system's preferred input (chosen when the program is
+// configured: libpulse, or Qt Multimedia where libpulse is missing), on a
+// capture thread of its own; tests install a scripted source with
+// SetWaveInSourceFactory.
 
 // The recording format, fields in the classic order.
 struct TWaveFormat
@@ -107,7 +109,11 @@ public:
 using TWaveInSourceFactory =
     std::function<std::unique_ptr<TWaveInSource>(TWaveInDevice& device, const TWaveFormat& format)>;
 
-// Replaces the Qt Multimedia source for devices opened from now on; an
+// The back end's source for the system's preferred input; null when there
+// is none. Defined by the sound back end that the build chose.
+std::unique_ptr<TWaveInSource> MakeSystemWaveInSource(TWaveInDevice& device, const TWaveFormat& format);
+
+// Replaces the back end's source for devices opened from now on; an
 // empty function restores it. Window thread, while no device is open.
 void SetWaveInSourceFactory(TWaveInSourceFactory factory);
 
@@ -118,6 +124,7 @@ struct TWaveInStatus
     quint64 BytesDropped = 0;    // arrived with no buffer queued, or after a failure
     int QueuedBuffers = 0;
     bool Failed = false;         // the source reported a fatal error
+    int Interruptions = 0;       // times the source lost its server and waited for it to return
 };
 
 // One open input: the queue of the caller's buffers and its notifications.
@@ -135,6 +142,9 @@ public:
     // Source thread: the source died (sound server gone); from now on
     // nothing more is delivered. Queued buffers stay queued until Reset.
     void Fail();
+    // Source thread: the source lost its server and is waiting for it to
+    // come back; nothing arrives meanwhile. Counted, never fatal.
+    void Interrupted();
     // Any thread: calls the notification function.
     void Notify(quintptr message, quintptr param1 = 0);
     // Any thread.
@@ -162,4 +172,5 @@ private:
     quint64 FBytesCaptured = 0;
     quint64 FBytesDropped = 0;
     std::atomic<bool> FFailed{false};
+    std::atomic<int> FInterruptions{0};
 };

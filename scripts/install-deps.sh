@@ -9,7 +9,9 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core fonts-liberation2
   locales
+  libpulse-dev
   pulseaudio pulseaudio-utils pavucontrol
+  pipewire pipewire-pulse pipewire-bin wireplumber dbus
   xvfb xauth xdotool imagemagick sox
   libbenchmark-dev libxdamage-dev
   libsndfile1-dev libsoxr-dev

@@ -9,6 +9,7 @@ struct TestProcessUsage
 {
     double CpuSeconds = 0;  // user + system time
     qint64 ResidentKiB = 0; // VmRSS
+    qint64 VoluntarySwitches = 0; // voluntary context switches of all its threads
 };
 
 // Nothing when the process is gone or /proc can't be read.

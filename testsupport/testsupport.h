@@ -1,7 +1,7 @@
 #pragma once
 
 // Support for the real-path tests, which start real processes: a private
-// PulseAudio (TestPulseAudio, TestNoSoundServer) fed by TestPipeWriter, a
+// sound server (TestPulseAudio, TestPipeWire, TestNoSoundServer) fed by TestPipeWriter, a
 // private X server (TestXvfb), and the helpers to make a child's
 // environment and to stop a child by its PID (TestProcess.h). Each helper
 // starts and stops only its own processes, by PID.
@@ -24,5 +24,7 @@
 #include "testsupport/TestPipeWriter.h"
 #include "testsupport/TestProcess.h"
 #include "testsupport/TestProcessUsage.h"
+#include "testsupport/TestPipeWire.h"
 #include "testsupport/TestPulseAudio.h"
+#include "testsupport/TestSoundServer.h"
 #include "testsupport/TestXvfb.h"

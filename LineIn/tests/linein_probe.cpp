@@ -3,7 +3,8 @@
 // line on standard input, one answer line each on standard output:
 //   start    -> "started"
 //   samples  -> "samples v0 v1 ... v511" (LineInSamples, copied under LineInLock)
-//   status   -> "status closed" or "status open <captured> <dropped> <failed 0|1>"
+//   status   -> "status closed" or
+//               "status open <captured> <dropped> <failed 0|1> <interruptions>"
 //   stop     -> "stopped"
 //   quit, or end of input -> exits with code 0
 #include "LineIn/LineIn.h"
@@ -12,7 +13,6 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -43,7 +43,7 @@ QByteArray Status()
         return "status closed";
     const TWaveInStatus status = WaveInHandle->Status();
     return "status open " + QByteArray::number(status.BytesCaptured) + ' ' + QByteArray::number(status.BytesDropped)
-        + ' ' + QByteArray::number(status.Failed ? 1 : 0);
+        + ' ' + QByteArray::number(status.Failed ? 1 : 0) + ' ' + QByteArray::number(status.Interruptions);
 }
 
 } // namespace
@@ -85,9 +85,5 @@ int main(int argc, char* argv[])
     });
     const int code = QCoreApplication::exec();
     lineIn.Stop();
-    // The capture has stopped: leave without the static teardown, in which
-    // Qt's PulseAudio engine frees its main loop and libpulse 16.1 now and
-    // then aborts on an assertion of its own ("!e->dead", "n_imported > 0").
-    std::fflush(stdout);
-    std::_Exit(code);
+    return code;
 }

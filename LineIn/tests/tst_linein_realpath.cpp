@@ -1,13 +1,18 @@
 // The capture component as the program runs it, in a process of its own
-// (linein_probe), recording from a private PulseAudio whose microphone the
-// test feeds: the published blocks must be exactly the fed samples; without
-// a sound server, or when the server dies, it must keep running and stop
-// promptly.
+// (linein_probe), recording from a private sound server (PulseAudio, and
+// PipeWire with pipewire-pulse, as desktops have them) whose microphones the
+// test feeds: the published blocks must be exactly the fed samples of the
+// server's default input, also when the default changes; without a sound
+// server, or when the server stalls, dies or comes back, it must keep
+// running, resume by itself and stop promptly in every order.
 #include "testsupport/testsupport.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
 
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -16,6 +21,9 @@ namespace {
 constexpr int BlockSamples = 512;
 constexpr int BufferSamples = 2048;
 constexpr int AnswerTimeoutMs = 5000;   // ms; a probe that needs longer hangs
+constexpr int ResumeMs = 2000;          // ms: a new input or a returned server is heard within this
+constexpr int StalledConnectMs = 15000; // ms: twice the capture's limit for one connection attempt, and margin
+constexpr int StatusFields = 6;         // "status open captured dropped failed interruptions"
 
 // The probe process and its command line protocol.
 class TProbe
@@ -30,10 +38,12 @@ public:
         return FProcess.waitForStarted(AnswerTimeoutMs);
     }
 
+    void Send(const QByteArray& command) { FProcess.write(command + '\n'); }
+
     // The answer line to `command`, empty when none comes in time.
     QByteArray Ask(const QByteArray& command)
     {
-        FProcess.write(command + '\n');
+        Send(command);
         const QDeadlineTimer deadline(AnswerTimeoutMs);
         while (!FProcess.canReadLine()) {
             if (deadline.hasExpired() || !FProcess.waitForReadyRead(int(deadline.remainingTime())))
@@ -80,6 +90,14 @@ private:
     QProcess FProcess;
 };
 
+using TServerKind = TestSoundServer::Kind;
+using TConfiguration = TestSoundServer::Configuration;
+
+void AddServerColumn()
+{
+    QTest::addColumn<TServerKind>("kind");
+}
+
 std::vector<qint16> Silence()
 {
     return std::vector<qint16>(BlockSamples, 0);
@@ -110,6 +128,61 @@ QByteArray Describe(const std::vector<qint16>& block)
 } // namespace
 
 Q_DECLARE_METATYPE(TSampleFunction)
+Q_DECLARE_METATYPE(TestSoundServer::Kind)
+
+namespace {
+
+// How far a recorded sample may be from the fed one. PulseAudio passes
+// samples unchanged; PipeWire resamples the 16 kHz pipe source to its graph
+// rate and back, which moves a 440 Hz tone of amplitude 10000 by up to half
+// a sample (864) and changes a slow ramp by at most 1.
+int Tolerance(TServerKind kind)
+{
+    return kind == TServerKind::PipeWire ? 1000 : 0;
+}
+
+// True when the block is `signal` from some sample n < written on, within
+// `tolerance`: after a change of input or server the buffers no longer
+// start at multiples of 2048 samples of the signal.
+bool IsBlockOf(const std::vector<qint16>& block, const TSampleFunction& signal, qint64 written, int tolerance)
+{
+    if (block.size() != size_t(BlockSamples))
+        return false;
+    for (qint64 n = 0; n < written; ++n) {
+        int k = 0;
+        while (k < BlockSamples && std::abs(block[size_t(k)] - signal(n + k)) <= tolerance)
+            ++k;
+        if (k == BlockSamples)
+            return true;
+    }
+    return false;
+}
+
+// True once the probe publishes a block of `signal`, as written so far by
+// `microphone`, within timeoutMs.
+bool WaitForBlockOf(TProbe& probe, const TSampleFunction& signal, const TestPipeWriter& microphone, int timeoutMs,
+                    TServerKind kind)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (IsBlockOf(probe.Samples(), signal, microphone.SamplesWritten(), Tolerance(kind)))
+            return true;
+        QTest::qWait(20);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+// Two signals of which no block looks like the other's.
+TSampleFunction Ramp()
+{
+    return TestPipeWriter::Ramp();
+}
+TSampleFunction Tone()
+{
+    return TestPipeWriter::Sine(440, 10000);
+}
+
+} // namespace
 
 class LineInRealPathTest : public QObject
 {
@@ -119,27 +192,40 @@ private slots:
     void publishesExactlyTheFedSamples_data();
     void publishesExactlyTheFedSamples();
     void withoutSoundServerStaysSilent();
-    void serverDyingDuringCapture_data();
-    void serverDyingDuringCapture();
+    void recordsTheDefaultInput_data();
+    void recordsTheDefaultInput();
+    void serverRestartsDuringCapture_data();
+    void serverRestartsDuringCapture();
+    void stalledServerAtStart_data();
+    void stalledServerAtStart();
+    void teardownInEveryOrder_data();
+    void teardownInEveryOrder();
 };
 
 void LineInRealPathTest::publishesExactlyTheFedSamples_data()
 {
+    AddServerColumn();
     QTest::addColumn<TSampleFunction>("signal");
     QTest::addColumn<int>("distinctBlocks");   // how many different blocks to wait for
-    QTest::newRow("ramp") << TestPipeWriter::Ramp() << 4;
-    QTest::newRow("sine 440 Hz, amplitude 10000") << TestPipeWriter::Sine(440, 10000) << 3;
+    const TServerKind pulseAudio = TServerKind::PulseAudio;
+    QTest::newRow("PulseAudio: ramp") << pulseAudio << TestPipeWriter::Ramp() << 4;
+    QTest::newRow("PulseAudio: sine 440 Hz, amplitude 10000") << pulseAudio << TestPipeWriter::Sine(440, 10000) << 3;
     // Every buffer of a 1000 Hz sine starts at the same phase: one block.
-    QTest::newRow("sine 1000 Hz, amplitude 10000") << TestPipeWriter::Sine(1000, 10000) << 1;
-    QTest::newRow("full-scale square")
-        << TSampleFunction([](qint64 n) { return n % 10 < 5 ? qint16(-32768) : qint16(32767); }) << 1;
+    QTest::newRow("PulseAudio: sine 1000 Hz, amplitude 10000") << pulseAudio << TestPipeWriter::Sine(1000, 10000) << 1;
+    QTest::newRow("PulseAudio: full-scale square")
+        << pulseAudio << TSampleFunction([](qint64 n) { return n % 10 < 5 ? qint16(-32768) : qint16(32767); }) << 1;
+    // PipeWire resamples, and its filter rings where a tone starts out of
+    // silence: only a slow ramp survives within Tolerance() from its start.
+    QTest::newRow("PipeWire: ramp") << TServerKind::PipeWire << TestPipeWriter::Ramp() << 4;
 }
 
 void LineInRealPathTest::publishesExactlyTheFedSamples()
 {
+    QFETCH(TServerKind, kind);
     QFETCH(TSampleFunction, signal);
     QFETCH(int, distinctBlocks);
-    TestPulseAudio audio(TestPulseAudio::Configuration::PipeMicrophone);
+    const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
+    TestSoundServer& audio = *server;
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
     TProbe probe;
     QVERIFY(probe.Start(audio.Environment()));
@@ -157,8 +243,12 @@ void LineInRealPathTest::publishesExactlyTheFedSamples()
         const std::vector<qint16> block = probe.Samples();
         QCOMPARE(block.size(), size_t(BlockSamples));
         if (block != Silence()) {
-            const qint64 buffers = microphone.SamplesWritten() / BufferSamples + 1;
-            QVERIFY2(BufferNumber(block, signal, buffers) >= 0, Describe(block).constData());
+            // PipeWire's pipe source drops what comes before the stream is
+            // linked (1364 samples here): its buffers start anywhere in the signal.
+            const qint64 written = microphone.SamplesWritten();
+            QVERIFY2(kind == TServerKind::PipeWire ? IsBlockOf(block, signal, written, Tolerance(kind))
+                                                   : BufferNumber(block, signal, written / BufferSamples + 1) >= 0,
+                     Describe(block).constData());
             seen.insert(block);
         }
         QTest::qWait(40);
@@ -166,10 +256,11 @@ void LineInRealPathTest::publishesExactlyTheFedSamples()
     QCOMPARE(int(seen.size()), distinctBlocks);
 
     const QList<QByteArray> status = probe.Status();
-    QCOMPARE(status.size(), 5);
+    QCOMPARE(status.size(), StatusFields);
     QVERIFY(status.at(2).toLongLong() >= 4096);
     QCOMPARE(status.at(3), QByteArray("0"));   // no byte was lost
     QCOMPARE(status.at(4), QByteArray("0"));
+    QCOMPARE(status.at(5), QByteArray("0"));
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
     QCOMPARE(probe.Status().at(1), QByteArray("closed"));
     QVERIFY2(probe.Quit(), probe.Ending().constData());
@@ -182,7 +273,10 @@ void LineInRealPathTest::withoutSoundServerStaysSilent()
     TProbe probe;
     QVERIFY(probe.Start(none.Environment()));
     QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
-    QCOMPARE(probe.Status().at(1), QByteArray("closed"));
+    // The input stays open, waiting for a server to come (the Qt
+    // Multimedia fallback leaves it closed).
+    const QList<QByteArray> status = probe.Status();
+    QVERIFY(status.value(1) == "closed" || status.value(2) == "0");
     QTest::qWait(300);
     QCOMPARE(probe.Samples(), Silence());
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
@@ -190,36 +284,193 @@ void LineInRealPathTest::withoutSoundServerStaysSilent()
     QVERIFY2(probe.Quit(), probe.Ending().constData());
 }
 
-void LineInRealPathTest::serverDyingDuringCapture_data()
+// Two inputs, the second made the default: its sound is published, not the
+// first one's. The default switched while recording: the new default's
+// sound is published within ResumeMs.
+void LineInRealPathTest::recordsTheDefaultInput_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("terminated") << int(SIGTERM);
-    QTest::newRow("killed") << int(SIGKILL);
+    AddServerColumn();
+    QTest::newRow("PulseAudio") << TServerKind::PulseAudio;
+    QTest::newRow("PipeWire") << TServerKind::PipeWire;
 }
 
-void LineInRealPathTest::serverDyingDuringCapture()
+void LineInRealPathTest::recordsTheDefaultInput()
 {
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP("the Qt Multimedia fallback records the first input the server lists, pinned to it, "
+          "and never comes back after its server has gone");
+#endif
+    QFETCH(TServerKind, kind);
+    const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
+    TestSoundServer& audio = *server;
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    const QString headset = QStringLiteral("headset");
+    const QString headsetFifo = audio.AddPipeMicrophone(headset);
+    QVERIFY(!headsetFifo.isEmpty());
+    QVERIFY(audio.SetDefaultSource(headset));
+
+    TProbe probe;
+    QVERIFY(probe.Start(audio.Environment()));
+    QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
+    QVERIFY2(audio.WaitForRecordingStreams(1, AnswerTimeoutMs, headset), probe.Errors().constData());
+    TestPipeWriter builtIn(audio.FifoPath(), Ramp());
+    TestPipeWriter plugged(headsetFifo, Tone());
+    QVERIFY(builtIn.Start());
+    QVERIFY(plugged.Start());
+    QVERIFY2(WaitForBlockOf(probe, Tone(), plugged, AnswerTimeoutMs, kind), Describe(probe.Samples()).constData());
+    QTest::qWait(300);
+    QVERIFY2(IsBlockOf(probe.Samples(), Tone(), plugged.SamplesWritten(), Tolerance(kind)), Describe(probe.Samples()).constData());
+
+    QVERIFY(audio.SetDefaultSource(audio.SourceName()));
+    QVERIFY2(WaitForBlockOf(probe, Ramp(), builtIn, ResumeMs, kind), Describe(probe.Samples()).constData());
+    QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
+    QVERIFY2(probe.Quit(), probe.Ending().constData());
+}
+
+// The server dies during capture: the last block stays and nothing is lost
+// on the way; a server back at the same address is recorded from within
+// ResumeMs of its return, without a restart of the capture.
+void LineInRealPathTest::serverRestartsDuringCapture_data()
+{
+    AddServerColumn();
+    QTest::addColumn<int>("signal");
+    for (const TServerKind kind : {TServerKind::PulseAudio, TServerKind::PipeWire}) {
+        QTest::addRow("%s: terminated", TestSoundServer::Name(kind)) << kind << int(SIGTERM);
+        QTest::addRow("%s: killed", TestSoundServer::Name(kind)) << kind << int(SIGKILL);
+    }
+}
+
+void LineInRealPathTest::serverRestartsDuringCapture()
+{
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP("the Qt Multimedia fallback records the first input the server lists, pinned to it, "
+          "and never comes back after its server has gone");
+#endif
+    QFETCH(TServerKind, kind);
     QFETCH(int, signal);
-    TestPulseAudio audio(TestPulseAudio::Configuration::PipeMicrophone);
+    const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
+    TestSoundServer& audio = *server;
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
     TProbe probe;
     QVERIFY(probe.Start(audio.Environment()));
     QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
     QVERIFY(audio.WaitForRecordingStreams(1, AnswerTimeoutMs));
-    TestPipeWriter microphone(audio.FifoPath(), TestPipeWriter::Ramp());
-    QVERIFY(microphone.Start());
-    QTRY_VERIFY_WITH_TIMEOUT(probe.Samples() != Silence(), 5000);
+    auto microphone = std::make_unique<TestPipeWriter>(audio.FifoPath(), Ramp());
+    QVERIFY(microphone->Start());
+    QVERIFY(WaitForBlockOf(probe, Ramp(), *microphone, AnswerTimeoutMs, kind));
 
     QVERIFY(audio.Stop(signal));
-    // The capture notices and stops delivering; the last block stays.
-    QTRY_COMPARE_WITH_TIMEOUT(probe.Status().value(4), QByteArray("1"), 5000);
+    // The capture notices and waits; the last block stays.
+    QTRY_COMPARE_WITH_TIMEOUT(probe.Status().value(5), QByteArray("1"), AnswerTimeoutMs);
     const std::vector<qint16> last = probe.Samples();
-    QVERIFY(BufferNumber(last, TestPipeWriter::Ramp(), microphone.SamplesWritten() / BufferSamples + 1) >= 0);
-    QTest::qWait(300);
+    QVERIFY(IsBlockOf(last, Ramp(), microphone->SamplesWritten(), Tolerance(kind)));
+    QTest::qWait(1000);
     QCOMPARE(probe.Samples(), last);
+    QCOMPARE(probe.Status().value(4), QByteArray("0"));   // not failed: waiting
+    microphone.reset();
 
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    QElapsedTimer back;
+    back.start();
+    QVERIFY(audio.WaitForRecordingStreams(1, AnswerTimeoutMs));
+    qInfo("stream back after %lld ms", back.elapsed());
+    microphone = std::make_unique<TestPipeWriter>(audio.FifoPath(), Tone());
+    QVERIFY(microphone->Start());
+    QVERIFY2(WaitForBlockOf(probe, Tone(), *microphone, ResumeMs + 1000, kind),
+             Describe(probe.Samples()).constData());
+    qInfo("recording again %lld ms after the server's return", back.elapsed());
+    QVERIFY2(back.elapsed() <= ResumeMs + BufferSamples * 1000 / 16000,
+             qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
     QVERIFY2(probe.Quit(), probe.Ending().constData());
+}
+
+// A stalled server at start: Start returns at once and the probe answers;
+// once the server goes on, its live sound is published.
+void LineInRealPathTest::stalledServerAtStart_data()
+{
+    AddServerColumn();
+    QTest::newRow("PulseAudio") << TServerKind::PulseAudio;
+    QTest::newRow("PipeWire") << TServerKind::PipeWire;
+}
+
+void LineInRealPathTest::stalledServerAtStart()
+{
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP("the Qt Multimedia fallback records the first input the server lists, pinned to it, "
+          "and never comes back after its server has gone");
+#endif
+    QFETCH(TServerKind, kind);
+    const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
+    TestSoundServer& audio = *server;
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    QVERIFY(audio.Pause());
+    TProbe probe;
+    QVERIFY(probe.Start(audio.Environment()));
+    QElapsedTimer started;
+    started.start();
+    QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
+    QVERIFY2(probe.Samples() == Silence(), probe.Errors().constData());
+    QVERIFY2(started.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(started.elapsed())));
+    QTest::qWait(500);
+    QVERIFY(audio.Resume());
+    QVERIFY(audio.WaitForRecordingStreams(1, StalledConnectMs));
+    TestPipeWriter microphone(audio.FifoPath(), Tone());
+    QVERIFY(microphone.Start());
+    QVERIFY2(WaitForBlockOf(probe, Tone(), microphone, AnswerTimeoutMs, kind), Describe(probe.Samples()).constData());
+    QVERIFY2(probe.Quit(), probe.Ending().constData());
+}
+
+// Ends of the capture in every order a desktop produces: 50 probes in all,
+// each started, recording (or trying to), then told to quit while its
+// server is alive, stalled, gone, or being killed at the same moment. Each
+// must exit with code 0 in time, none may abort.
+void LineInRealPathTest::teardownInEveryOrder_data()
+{
+    AddServerColumn();
+    QTest::addColumn<int>("order");
+    const char* const orders[] = {"server alive", "server stalled", "server gone", "server dying while stopping"};
+    for (const TServerKind kind : {TServerKind::PulseAudio, TServerKind::PipeWire})
+        for (int order = 0; order < 4; ++order)
+            QTest::addRow("%s: %s", TestSoundServer::Name(kind), orders[order]) << kind << order;
+}
+
+void LineInRealPathTest::teardownInEveryOrder()
+{
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP("the Qt Multimedia fallback records the first input the server lists, pinned to it, "
+          "and never comes back after its server has gone");
+#endif
+    QFETCH(TServerKind, kind);
+    QFETCH(int, order);
+    constexpr int Cycles = 13;   // per order: 52 in all
+    const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
+    TestSoundServer& audio = *server;
+    for (int cycle = 0; cycle < Cycles; ++cycle) {
+        QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+        TProbe probe;
+        QVERIFY(probe.Start(audio.Environment()));
+        QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
+        // Generous: a sanitizer build on a loaded machine connects slowly.
+        QVERIFY2(audio.WaitForRecordingStreams(1, StalledConnectMs), probe.Errors().constData());
+        switch (order) {
+        case 1:
+            QVERIFY(audio.Pause());
+            break;
+        case 2:
+            QVERIFY(audio.Stop(SIGKILL));
+            break;
+        default:
+            break;
+        }
+        if (order == 3) {
+            probe.Send("quit");
+            QVERIFY(audio.Stop(SIGKILL));
+        }
+        QVERIFY2(probe.Quit(), qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(probe.Ending())));
+        if (order == 1)
+            QVERIFY(audio.Resume());
+    }
 }
 
 QTEST_GUILESS_MAIN(LineInRealPathTest)

@@ -1,5 +1,7 @@
 #include "app/tests/ProgramDriver.h"
 
+#include <QElapsedTimer>
+
 #include "WaveGraph/tests/WavFixture.h"
 
 #include <QDeadlineTimer>
@@ -338,18 +340,41 @@ bool TProgramSession::Start()
     if (FOptions.Sound == TSound::NoServer) {
         FNoServer.emplace().AddTo(environment);
     } else {
-        FAudio.emplace(FOptions.Sound == TSound::Loopback ? TestPulseAudio::Configuration::Loopback
-                                                          : TestPulseAudio::Configuration::PipeMicrophone);
+        FAudio = TestSoundServer::Make(FOptions.Server, FOptions.Sound == TSound::Loopback
+                                                            ? TestSoundServer::Configuration::Loopback
+                                                            : TestSoundServer::Configuration::PipeMicrophone);
         if (!FAudio->Start())
             return fail(QStringLiteral("sound server: ") + FAudio->ErrorString());
         FAudio->AddTo(environment);
+        if (FOptions.StallServerAtStart && !FAudio->Pause())
+            return fail(QStringLiteral("the sound server does not stop"));
     }
     if (FOptions.AddToEnvironment)
         FOptions.AddToEnvironment(environment);
 
+    QElapsedTimer started;
+    started.start();
     FProgram.emplace(FProgramPath, environment);
     if (!FProgram->Process().waitForStarted())
         return fail(QStringLiteral("the program did not start: ") + FProgram->Process().errorString());
+    if (!FOptions.StallServerAtStart && !StartMicrophone())
+        return false;
+    FDriver.emplace(FX, *FProgram);
+    if (!FDriver->FindMainWindow(20000))
+        return fail(QStringLiteral("the main window does not show"));
+    FWindowShownAfterMs = started.elapsed();
+    return true;
+}
+
+bool TProgramSession::ResumeServer()
+{
+    if (!FAudio->Resume())
+        return fail(QStringLiteral("the sound server does not go on"));
+    return StartMicrophone();
+}
+
+bool TProgramSession::StartMicrophone()
+{
     if (FAudio && !FAudio->WaitForRecordingStreams(1, FOptions.RecordingTimeoutMs))
         return fail(QStringLiteral("the program records nothing; the sound server's log:\n")
                     + QString::fromLocal8Bit(FAudio->Log()));
@@ -359,9 +384,6 @@ bool TProgramSession::Start()
         if (!FMicrophone.emplace(FAudio->FifoPath(), FOptions.Microphone).Start())
             return fail(QStringLiteral("the microphone's pipe does not open"));
     }
-    FDriver.emplace(FX, *FProgram);
-    if (!FDriver->FindMainWindow(20000))
-        return fail(QStringLiteral("the main window does not show"));
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Window position the program gives itself; without a window manager there
@@ -138,8 +139,8 @@ private:
     QString FMainId;
 };
 
-// Which sound server the program meets: a private PulseAudio whose input is
-// a pipe fed by the test, one whose input records what it plays, or none.
+// Which sound server the program meets: a private sound server whose input
+// is a pipe fed by the test, one whose input records what it plays, or none.
 enum class TSound { PipeMicrophone, Loopback, NoServer };
 
 struct TSessionOptions
@@ -153,6 +154,12 @@ struct TSessionOptions
     std::function<void(QProcessEnvironment&)> AddToEnvironment{};
     // ms for the program to start recording from the sound server.
     int RecordingTimeoutMs = 20000;
+    // The kind of sound server: PulseAudio or PipeWire.
+    TestSoundServer::Kind Server = TestSoundServer::Kind::PulseAudio;
+    // The server is stopped (SIGSTOP) before the program starts; Start()
+    // then waits only for the main window, and ResumeServer() lets the
+    // server go on and starts the microphone.
+    bool StallServerAtStart = false;
 };
 
 // The program with what it needs around it: a private X server, the sound
@@ -169,11 +176,16 @@ public:
     // sound server), starts the microphone and waits until the main window
     // shows. False with the reason in ErrorString().
     bool Start();
+    // With StallServerAtStart: lets the server go on, waits until the
+    // program records and starts the microphone.
+    bool ResumeServer();
+    // ms from the program's start until its main window showed.
+    qint64 WindowShownAfterMs() const { return FWindowShownAfterMs; }
     QString ErrorString() const { return FError; }
 
     // After a successful Start():
     TestXvfb& X() { return FX; }
-    TestPulseAudio& Audio() { return *FAudio; }
+    TestSoundServer& Audio() { return *FAudio; }
     TestPipeWriter& Microphone() { return *FMicrophone; }
     TProgram& Program() { return *FProgram; }
     TDriver& Driver() { return *FDriver; }
@@ -185,16 +197,18 @@ public:
 
 private:
     bool fail(const QString& reason);
+    bool StartMicrophone();
 
     QString FProgramPath;
     TSessionOptions FOptions;
     TestXvfb FX;
-    std::optional<TestPulseAudio> FAudio;
+    std::unique_ptr<TestSoundServer> FAudio;
     std::optional<TestNoSoundServer> FNoServer;
     std::optional<TProgram> FProgram;
     std::optional<TestPipeWriter> FMicrophone;
     std::optional<TDriver> FDriver;
     QString FError;
+    qint64 FWindowShownAfterMs = -1;
 };
 
 // Pixels of one colour inside a rectangle of a screenshot.

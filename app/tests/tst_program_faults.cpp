@@ -49,27 +49,44 @@ void VerifyRedrawnAtNewWidth(TDriver& driver, int width)
     QTRY_COMPARE_WITH_TIMEOUT(WaveFrameRight(driver.Screenshot(), after) - rightBefore, width - before.width(), 5000);
 }
 
+void AddServerRows()
+{
+    QTest::addColumn<TestSoundServer::Kind>("kind");
+    QTest::newRow("PulseAudio") << TestSoundServer::Kind::PulseAudio;
+    QTest::newRow("PipeWire") << TestSoundServer::Kind::PipeWire;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(TestSoundServer::Kind)
 
 class TestProgramFaults : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void soundServerDiesAndComesBack_data();
     void soundServerDiesAndComesBack();
+    void soundServerDiesDuringPlayback_data();
     void soundServerDiesDuringPlayback();
     void fileDeletedBetweenOpenAndPlay();
 };
 
+void TestProgramFaults::soundServerDiesAndComesBack_data()
+{
+    AddServerRows();
+}
+
 void TestProgramFaults::soundServerDiesAndComesBack()
 {
+    QFETCH(TestSoundServer::Kind, kind);
     QTemporaryDir files;
     const QString tone = files.filePath(QStringLiteral("16000-1-16.wav"));
     QVERIFY(WriteMonoTone(tone, 1));
     TProgramSession session(Program, {.Microphone = TestPipeWriter::Sine(1000, 10000),
-                                      .AddToEnvironment = AddSanitizerOptions});
+                                      .AddToEnvironment = AddSanitizerOptions, .Server = kind});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
-    TestPulseAudio& audio = session.Audio();
+    TestSoundServer& audio = session.Audio();
     TDriver& driver = session.Driver();
     driver.Pause(CalibrationMs);
 
@@ -96,17 +113,25 @@ void TestProgramFaults::soundServerDiesAndComesBack()
     QVERIFY(driver.Click(exit - QPoint(0, 60))); // Play
     driver.Pause(1500);
     QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
-    qInfo("streams recording from the new server: %d", audio.RecordingStreams());
+    // The capture has come back to the new server by itself.
+    QVERIFY(audio.WaitForRecordingStreams(1, 5000));
     VerifyRedrawnAtNewWidth(driver, 788);
     session.VerifyEndsOnExit(ExitTimeoutMs);
 }
 
+void TestProgramFaults::soundServerDiesDuringPlayback_data()
+{
+    AddServerRows();
+}
+
 void TestProgramFaults::soundServerDiesDuringPlayback()
 {
+    QFETCH(TestSoundServer::Kind, kind);
     QTemporaryDir files;
     const QString tone = files.filePath(QStringLiteral("16000-1-16.wav"));
     QVERIFY(WriteMonoTone(tone, 6));
-    TProgramSession session(Program, {.Sound = TSound::Loopback, .AddToEnvironment = AddSanitizerOptions});
+    TProgramSession session(Program,
+                            {.Sound = TSound::Loopback, .AddToEnvironment = AddSanitizerOptions, .Server = kind});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
     TDriver& driver = session.Driver();
     driver.Pause(CalibrationMs);
@@ -150,6 +175,16 @@ void TestProgramFaults::soundServerDiesDuringPlayback()
               qPrintable(shot));
         QVERIFY(driver.AnswerBox(QStringLiteral("^Vorlena$")));
     }
+
+    // A server back: "Play" plays again, into it, without a box.
+    QVERIFY2(session.Audio().Start(), qPrintable(session.Audio().ErrorString()));
+    QVERIFY(driver.Click(movedExit - QPoint(0, 60)));
+    QByteArray streams;
+    QTRY_VERIFY_WITH_TIMEOUT(session.Audio().Pactl({QStringLiteral("list"), QStringLiteral("short"),
+                                                    QStringLiteral("sink-inputs")}, &streams)
+                                 && !streams.trimmed().isEmpty(),
+                             5000);
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
     session.VerifyEndsOnExit(ExitTimeoutMs);
 }
 

@@ -1,10 +1,11 @@
 // The built program as a user meets it: a real window on a private X server,
-// a private PulseAudio as its sound system, driven by pointer clicks and
+// a private PulseAudio or PipeWire as its sound system, driven by pointer clicks and
 // keystrokes (xdotool) and judged by screenshots and its exit code.
 #include "app/tests/ProgramDriver.h"
 
 #include "platform/Nearest.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -112,7 +113,33 @@ int WaveHeight(const QImage& shot, TPlot wave)
     return WaveRows(shot, QRect(QPoint(wave.Left + 1, wave.Top + 1), QPoint(wave.Right - 1, wave.Bottom - 1)));
 }
 
+// Waits until the live trace peaks at chart point `index` (1000 Hz is 64);
+// false at the time-out.
+bool WaitForPeakAt(TestXvfb& x, int index, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    do {
+        const QImage shot = x.Screenshot();
+        const auto plots = FindPlots(shot);
+        if (plots && std::abs(Peak(shot, plots->second).x() - ColumnOfPoint(plots->second, index)) <= 1)
+            return true;
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+void AddServerRows()
+{
+    QTest::addColumn<TestSoundServer::Kind>("kind");
+    QTest::newRow("PulseAudio") << TestSoundServer::Kind::PulseAudio;
+    QTest::newRow("PipeWire") << TestSoundServer::Kind::PipeWire;
+}
+
+constexpr int ResumeMs = 2000; // ms: a new input is on the chart within this
+
 } // namespace
+
+Q_DECLARE_METATYPE(TestSoundServer::Kind)
 
 class TestProgramRealPath : public QObject
 {
@@ -122,6 +149,10 @@ private slots:
     void liveSineIsDrawnAt1000HzAndExitEndsTheProgram();
     void withoutASoundServerItDrawsAndEndsOnSigterm();
     void playedFileScrollsAndComesBackThroughTheInput();
+    void stalledServerHoldsUpNeitherWindowNorTone_data();
+    void stalledServerHoldsUpNeitherWindowNorTone();
+    void switchedDefaultInputShowsWithinTwoSeconds_data();
+    void switchedDefaultInputShowsWithinTwoSeconds();
 };
 
 void TestProgramRealPath::liveSineIsDrawnAt1000HzAndExitEndsTheProgram()
@@ -233,6 +264,56 @@ void TestProgramRealPath::playedFileScrollsAndComesBackThroughTheInput()
     ::kill(pid_t(program.Pid()), SIGTERM);
     QVERIFY(program.WaitForFinished(2000));
     QCOMPARE(program.Process().exitCode(), 0);
+}
+
+// The sound server stopped (SIGSTOP) as the program starts: the window is up
+// within 2 s all the same, and once the server goes on the live tone shows.
+void TestProgramRealPath::stalledServerHoldsUpNeitherWindowNorTone_data()
+{
+    AddServerRows();
+}
+
+void TestProgramRealPath::stalledServerHoldsUpNeitherWindowNorTone()
+{
+    QFETCH(TestSoundServer::Kind, kind);
+    TProgramSession session(Program, {.Microphone = TestPipeWriter::Sine(1000, 10000), .Server = kind,
+                                      .StallServerAtStart = true});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    qInfo("window up %lld ms after start", session.WindowShownAfterMs());
+    QVERIFY2(session.WindowShownAfterMs() <= 2000, qPrintable(QString::number(session.WindowShownAfterMs())));
+    QVERIFY2(session.ResumeServer(), qPrintable(session.ErrorString()));
+    QVERIFY(WaitForPeakAt(session.X(), 64, 10000));
+    session.VerifyEndsOnExit(10000);
+}
+
+// A second microphone made the default while the program runs: its tone
+// (2000 Hz, chart point 128) replaces the first one's (1000 Hz) within 2 s.
+void TestProgramRealPath::switchedDefaultInputShowsWithinTwoSeconds_data()
+{
+    AddServerRows();
+}
+
+void TestProgramRealPath::switchedDefaultInputShowsWithinTwoSeconds()
+{
+    QFETCH(TestSoundServer::Kind, kind);
+    TProgramSession session(Program, {.Microphone = TestPipeWriter::Sine(1000, 10000), .Server = kind});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    QVERIFY(WaitForPeakAt(session.X(), 64, 10000));
+    TestSoundServer& audio = session.Audio();
+    const QString headsetFifo = audio.AddPipeMicrophone(QStringLiteral("headset"));
+    QVERIFY(!headsetFifo.isEmpty());
+    TestPipeWriter headset(headsetFifo, TestPipeWriter::Sine(2000, 10000));
+    QVERIFY(headset.Start());
+    QThread::msleep(500);
+    QVERIFY(WaitForPeakAt(session.X(), 64, 1000)); // still the default's tone
+
+    QElapsedTimer switched;
+    switched.start();
+    QVERIFY(audio.SetDefaultSource(QStringLiteral("headset")));
+    QVERIFY2(WaitForPeakAt(session.X(), 128, 5000), "the new default's tone does not show");
+    qInfo("new default's tone on the chart %lld ms after the switch", switched.elapsed());
+    QVERIFY2(switched.elapsed() <= ResumeMs, qPrintable(QString::number(switched.elapsed())));
+    session.VerifyEndsOnExit(10000);
 }
 
 QTEST_MAIN(TestProgramRealPath)

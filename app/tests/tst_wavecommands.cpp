@@ -1,5 +1,6 @@
 // "Open Wave...", "Play", "Stop" and the playback tick, with the real file
-// dialog, the real waveform view and the real media player.
+// dialog, the real waveform view and the real media player, playing into a
+// private sound server as on a desktop.
 #include "WindowFixture.h"
 
 #include "WaveGraph/WaveGraph.h"
@@ -7,6 +8,7 @@
 #include "app/OpenDialog.h"
 #include "app/StatusBar.h"
 #include "platform/MediaPlayer.h"
+#include "testsupport/TestPulseAudio.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -144,6 +146,7 @@ private slots:
     void stereoFileIsRefusedButTheCommandGoesOn();
 
 private:
+    TestPulseAudio FSound{TestSoundServer::Configuration::Loopback};
     QTemporaryDir FFolder;
     QString FShort;  // 0.6 s
     QString FLong;   // 10 s
@@ -151,6 +154,13 @@ private:
 
 void TestWaveCommands::initTestCase()
 {
+    // The player connects at its first Play: this process becomes a client
+    // of the private server before that.
+    QVERIFY2(FSound.Start(), qPrintable(FSound.ErrorString()));
+    QProcessEnvironment client;
+    FSound.AddTo(client);
+    for (const QString& key : client.keys())
+        qputenv(key.toLocal8Bit().constData(), client.value(key).toLocal8Bit());
     QVERIFY(FFolder.isValid());
     FShort = FFolder.filePath(QStringLiteral("short.wav"));
     FLong = FFolder.filePath(QStringLiteral("long.wav"));

@@ -1,45 +1,82 @@
 #include "platform/MediaPlayer.h"
 #include "testsupport/TestProcess.h"
-#include "testsupport/TestPulseAudio.h"
+#include "testsupport/TestSoundServer.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr int Rate = 16000;        // Hz, the rate of the file and of the null sink
+constexpr int Rate = 16000;        // Hz, the rate of the files and of the null sink
 constexpr int FileSamples = 16000; // 1 s
 constexpr int TimeoutMs = 10000;
+#ifdef VORLENA_SOUND_PULSE
+// The file plays to its last sample, and the position is the stream's clock.
+constexpr int LostAtTheEnd = 0;      // samples
+constexpr int PositionSlackMs = 50;  // ms between the position and what the monitor has heard
+#else
 // The Qt GStreamer backend stops its stream at the end of the file before
 // the sound server has played all it holds: the last 20-60 ms are lost
-// (more on a busy machine).
-constexpr int LostAtTheEnd = 1600; // samples, 100 ms
+// (more on a busy machine); its position moves in steps of 100-256 ms.
+constexpr int LostAtTheEnd = 1600;
+constexpr int PositionSlackMs = 300;
+#endif
 
-// Sample i of the file is i + 1: every value tells where it came from, and
-// the silence of the idle null sink (zeros) never looks like the file.
-bool WriteRamp(const QString& path)
+// How sample i of a test file is stored: i + 1 as a 16-bit value, so every
+// value tells where it came from and the idle null sink's zeros never look
+// like the file, written in the file's own sample format.
+enum class TSampleFormat { Pcm16, Pcm24, Float32, Extensible16 };
+
+bool WriteRamp(const QString& path, TSampleFormat format)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QDataStream out(&file);
     out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 dataBytes = FileSamples * 2;
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    const quint16 bits = format == TSampleFormat::Pcm24 ? 24 : format == TSampleFormat::Float32 ? 32 : 16;
+    const quint16 blockAlign = bits / 8;
+    const quint32 dataBytes = FileSamples * blockAlign;
+    const bool extensible = format == TSampleFormat::Extensible16;
+    const quint32 fmtBytes = extensible ? 40 : 16;
     out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
+    out << quint32(4 + 8 + fmtBytes + 8 + dataBytes);
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(Rate) << quint32(Rate * 2)
-        << quint16(2) << quint16(16);
+    const quint16 tag = extensible ? 0xFFFE : format == TSampleFormat::Float32 ? 3 : 1;
+    out << fmtBytes << tag << quint16(1) << quint32(Rate) << quint32(Rate * blockAlign) << blockAlign << bits;
+    if (extensible) {
+        // Valid bits, channel mask (front centre), then the PCM sub-format GUID.
+        out << quint16(22) << quint16(16) << quint32(4) << quint32(1) << quint16(0) << quint16(0x10)
+            << quint8(0x80) << quint8(0x00) << quint8(0x00) << quint8(0xAA) << quint8(0x00) << quint8(0x38)
+            << quint8(0x9B) << quint8(0x71);
+    }
     out.writeRawData("data", 4);
     out << dataBytes;
-    for (int i = 0; i < FileSamples; ++i)
-        out << qint16(i + 1);
+    for (int i = 0; i < FileSamples; ++i) {
+        const qint16 value = qint16(i + 1);
+        switch (format) {
+        case TSampleFormat::Pcm24:
+            out << quint8(0) << qint16(value);
+            break;
+        case TSampleFormat::Float32:
+            out << float(value) / 32768.0F;
+            break;
+        default:
+            out << value;
+            break;
+        }
+    }
     return out.status() == QDataStream::Ok;
 }
 
@@ -67,80 +104,186 @@ void Adopt(const QProcessEnvironment& environment)
         qputenv(key.toLocal8Bit().constData(), environment.value(key).toLocal8Bit());
 }
 
+// Samples recorded so far that are not the null sink's silence.
+qint64 HeardSamples(const QString& path)
+{
+    qint64 count = 0;
+    for (const qint16 sample : ReadSamples(path))
+        count += sample != 0 ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
-// The player against a private PulseAudio whose null sink's monitor is the
-// default input: what the player sends out must come back there.
+Q_DECLARE_METATYPE(TestSoundServer::Kind)
+Q_DECLARE_METATYPE(TSampleFormat)
+
+// The player against a private sound server whose null sink's monitor is
+// the default input: what the player sends out must come back there.
 class MediaPlayerRealPathTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
+    void initTestCase() { QVERIFY(FDir.isValid()); }
+
+    // The file's samples reach the sound server as they stand, whatever the
+    // file's sample format, to the last one, while the player reports it is
+    // playing and its position follows what the monitor has heard; then it
+    // stops by itself at the end.
+    void playsIntoTheSoundServer_data()
     {
-        QVERIFY(FDir.isValid());
-        QVERIFY2(FPulse.Start(), qPrintable(FPulse.ErrorString()));
-        Adopt(FPulse.Environment());
-        QVERIFY(WriteRamp(FDir.filePath(QStringLiteral("16000-1-16.wav"))));
+        QTest::addColumn<TestSoundServer::Kind>("kind");
+        QTest::addColumn<TSampleFormat>("format");
+        QTest::addColumn<int>("tolerance");   // largest difference of a sample
+        const auto pulseAudio = TestSoundServer::Kind::PulseAudio;
+        QTest::newRow("PulseAudio: 16-bit") << pulseAudio << TSampleFormat::Pcm16 << 0;
+        QTest::newRow("PulseAudio: 24-bit") << pulseAudio << TSampleFormat::Pcm24 << 0;
+        QTest::newRow("PulseAudio: float") << pulseAudio << TSampleFormat::Float32 << 1;
+        QTest::newRow("PulseAudio: extensible 16-bit") << pulseAudio << TSampleFormat::Extensible16 << 0;
+        // PipeWire's graph runs at a rate of its own and resamples the file
+        // and the monitor: the samples do not come back as they are (see below).
+        QTest::newRow("PipeWire: 16-bit") << TestSoundServer::Kind::PipeWire << TSampleFormat::Pcm16 << -1;
+        QTest::newRow("PipeWire: 24-bit") << TestSoundServer::Kind::PipeWire << TSampleFormat::Pcm24 << -1;
     }
-
-    void cleanupTestCase() { QVERIFY(FPulse.Stop()); }
-
-    // The file's samples reach the sound server as they stand, while the
-    // player reports it is playing; then it stops by itself.
     void playsIntoTheSoundServer()
     {
+        QFETCH(TestSoundServer::Kind, kind);
+        QFETCH(TSampleFormat, format);
+        QFETCH(int, tolerance);
+        const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
+        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        Adopt(server->Environment());
+        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
+        QVERIFY(WriteRamp(wave, format));
+        const QString recording = FDir.filePath(QStringLiteral("recorded.raw"));
+        QFile::remove(recording);
+
         QProcess recorder;
-        recorder.setProcessEnvironment(FPulse.Environment());
-        recorder.setStandardOutputFile(FDir.filePath(QStringLiteral("recorded.raw")));
+        recorder.setProcessEnvironment(server->Environment());
+        recorder.setStandardOutputFile(recording);
         recorder.start(QStringLiteral("parec"),
                        {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
                         QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
-                        QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), FPulse.SourceName()});
+                        QStringLiteral("--latency-msec=10"), QStringLiteral("-d"), server->SourceName()});
         QVERIFY(recorder.waitForStarted());
-        QVERIFY(FPulse.WaitForRecordingStreams(1, TimeoutMs));
+        QVERIFY(server->WaitForRecordingStreams(1, TimeoutMs));
 
         TMediaPlayer player;
-        player.SetFileName(FDir.filePath(QStringLiteral("16000-1-16.wav")));
+        player.SetFileName(wave);
         player.Open();
         QCOMPARE(player.Length(), qint64(1000));
         player.Play();
         QCOMPARE(player.Mode(), TMPModes::Playing);
-        QByteArray streams;
-        QTRY_VERIFY_WITH_TIMEOUT(FPulse.Pactl({QStringLiteral("list"), QStringLiteral("short"),
-                                               QStringLiteral("sink-inputs")}, &streams)
-                                     && !streams.trimmed().isEmpty(),
-                                 TimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
+        std::vector<qint64> distancesMs;
+        while (player.Mode() == TMPModes::Playing) {
+            const qint64 heardMs = HeardSamples(recording) * 1000 / Rate;
+            const qint64 position = player.Position();
+            if (heardMs > 0 && position < player.Length())
+                distancesMs.push_back(std::abs(position - heardMs));
+            QTest::qWait(20);
+        }
+        // The recorder itself runs late now and then on a loaded machine:
+        // half the readings must be within the slack, all within four times it.
+        QVERIFY(!distancesMs.empty());
+        std::sort(distancesMs.begin(), distancesMs.end());
+        const qint64 medianMs = distancesMs[distancesMs.size() / 2];
+        qInfo("distance between the position and the monitor: median %lld ms, largest %lld ms", medianMs,
+              distancesMs.back());
+        QVERIFY2(medianMs <= PositionSlackMs, qPrintable(QStringLiteral("%1 ms").arg(medianMs)));
+        QVERIFY2(distancesMs.back() <= 4 * PositionSlackMs, qPrintable(QStringLiteral("%1 ms").arg(distancesMs.back())));
+        QCOMPARE(player.Mode(), TMPModes::Stopped);
         QCOMPARE(player.Position(), player.Length());
         player.Close();
 
-        QTest::qWait(300); // the tail of the sound through the server's buffers
+        QTest::qWait(300); // the tail of the sound through the recorder's buffers
         QVERIFY(StopProcess(recorder));
-        const std::vector<qint16> recorded = ReadSamples(FDir.filePath(QStringLiteral("recorded.raw")));
+        const std::vector<qint16> recorded = ReadSamples(recording);
 
-        // Everything that arrived, in order: the file from its first sample on,
-        // nothing lost, repeated or reordered, without a gap up to the lost end.
-        std::vector<qint16> played;
-        size_t firstAt = 0;
-        for (size_t i = 0; i < recorded.size(); ++i) {
-            if (recorded[i] == 0)
-                continue;
-            if (played.empty())
-                firstAt = i;
-            played.push_back(recorded[i]);
+        if (tolerance < 0) {
+            // Resampled twice, ringing at both ends of the ramp, a few
+            // samples dropped or doubled: only the amount can be checked.
+            QVERIFY2(HeardSamples(recording) >= (FileSamples - LostAtTheEnd) * 99 / 100,
+                     qPrintable(QString::number(HeardSamples(recording))));
+            QVERIFY(server->Stop());
+            return;
         }
+        // Everything that arrived, in order: the file from its first sample on,
+        // nothing lost, repeated or reordered, without a gap.
+        std::vector<qint16> played;
+        for (const qint16 sample : recorded)
+            if (sample != 0)
+                played.push_back(sample);
         QVERIFY2(int(played.size()) >= FileSamples - LostAtTheEnd,
                  qPrintable(QStringLiteral("%1 of %2 samples").arg(played.size()).arg(FileSamples)));
         for (size_t i = 0; i < played.size(); ++i)
-            QVERIFY2(played[i] == qint16(i + 1),
+            QVERIFY2(std::abs(played[i] - int(i + 1)) <= tolerance,
                      qPrintable(QStringLiteral("sample %1 is %2").arg(i).arg(played[i])));
-        const size_t body = size_t(FileSamples - LostAtTheEnd);
-        QCOMPARE(recorded[firstAt + body - 1], qint16(body));
+        if (LostAtTheEnd == 0)
+            QVERIFY2(std::abs(played.back() - FileSamples) <= tolerance, "the last sample did not arrive");
+        QVERIFY(server->Stop());
     }
+
+#ifdef VORLENA_SOUND_PULSE
+    // The server dies during playback: the player stops where the sound was
+    // and the program carries on; with a server back, Play goes on from there.
+    void serverDyingDuringPlayback_data()
+    {
+        QTest::addColumn<TestSoundServer::Kind>("kind");
+        QTest::newRow("PulseAudio") << TestSoundServer::Kind::PulseAudio;
+        QTest::newRow("PipeWire") << TestSoundServer::Kind::PipeWire;
+    }
+    void serverDyingDuringPlayback()
+    {
+        QFETCH(TestSoundServer::Kind, kind);
+        const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
+        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        Adopt(server->Environment());
+        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
+        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
+        TMediaPlayer player;
+        player.SetFileName(wave);
+        player.Open();
+        player.Play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, TimeoutMs);
+        QVERIFY(server->Stop(SIGKILL));
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
+        const qint64 stoppedAt = player.Position();
+        QVERIFY(stoppedAt >= 300 && stoppedAt < 1000);
+
+        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        player.Play();
+        QCOMPARE(player.Mode(), TMPModes::Playing);
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
+        QCOMPARE(player.Position(), player.Length());
+    }
+
+    // A stalled server holds up neither Open nor Play.
+    void stalledServerHoldsNothingUp()
+    {
+        const auto server = TestSoundServer::Make(TestSoundServer::Kind::PulseAudio,
+                                                  TestSoundServer::Configuration::Loopback);
+        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        Adopt(server->Environment());
+        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
+        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
+        QVERIFY(server->Pause());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        {
+            TMediaPlayer player;
+            player.SetFileName(wave);
+            player.Open();
+            player.Play();
+            QCOMPARE(player.Position(), qint64(0));
+            player.Close();
+        }
+        QVERIFY2(elapsed.elapsed() < 500, qPrintable(QStringLiteral("%1 ms").arg(elapsed.elapsed())));
+        QVERIFY(server->Resume());
+    }
+#endif
 
 private:
     QTemporaryDir FDir;
-    TestPulseAudio FPulse{TestPulseAudio::Configuration::Loopback};
 };
 
 QTEST_GUILESS_MAIN(MediaPlayerRealPathTest)

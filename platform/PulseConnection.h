@@ -1,0 +1,79 @@
+#pragma once
+
+#include <pulse/context.h>
+#include <pulse/mainloop-api.h>
+#include <pulse/thread-mainloop.h>
+
+// A connection to the sound server through libpulse, served by PulseAudio
+// and by PipeWire's pipewire-pulse alike, on a main-loop thread of its own.
+// Connecting happens on that thread with a time limit, so no caller ever
+// waits for a server that is slow, stopped or gone. A lost connection is
+// reported to the client and, when asked for, retried at spaced intervals
+// until the server is back. Connect and Disconnect: any thread but the
+// main-loop thread; the client's calls come on the main-loop thread with
+// the loop's lock held.
+class TPulseConnection
+{
+public:
+    class TClient
+    {
+    public:
+        virtual ~TClient() = default;
+        // The context is ready: make the streams.
+        virtual void Connected(pa_context* context) = 0;
+        // The context is about to go: drop every stream of it. `unexpected`
+        // when the server went away or failed us, false on Disconnect.
+        virtual void Lost(bool unexpected) = 0;
+    };
+
+    // Holds the main loop's lock: no client call runs meanwhile.
+    class TLock
+    {
+    public:
+        explicit TLock(TPulseConnection& connection);
+        ~TLock();
+        TLock(const TLock&) = delete;
+        TLock& operator=(const TLock&) = delete;
+
+    private:
+        pa_threaded_mainloop* FLoop;
+    };
+
+    enum class TRetry { UntilDisconnected, Never };
+
+    TPulseConnection(const char* clientName, TClient& client, TRetry retry);
+    // Disconnects and ends the main-loop thread.
+    ~TPulseConnection();
+    TPulseConnection(const TPulseConnection&) = delete;
+    TPulseConnection& operator=(const TPulseConnection&) = delete;
+
+    // Starts connecting on the main-loop thread unless connected or
+    // connecting; returns at once.
+    void Connect();
+    // Drops the connection (the client hears Lost) and stops retrying.
+    void Disconnect();
+    // Main-loop thread: drops the connection as lost (a stream failed), so
+    // that a new one is tried as after a server's death.
+    void Drop();
+
+    static constexpr int ConnectTimeoutMs = 5000;   // ms for one attempt to become ready
+    static constexpr int RetryIntervalMs = 500;     // ms between attempts while the server is away
+
+private:
+    static void OnState(pa_context* context, void* self);
+    static void OnTimer(pa_mainloop_api* api, pa_time_event* event, const struct timeval* time, void* self);
+
+    void Attempt();
+    void Release(bool lost);
+    void ArmTimer(int ms);
+    void CancelTimer();
+
+    const char* FClientName;
+    TClient& FClient;
+    TRetry FRetry;
+    pa_threaded_mainloop* FLoop;
+    pa_context* FContext = nullptr;
+    pa_time_event* FTimer = nullptr;    // the attempt's time limit, or the next retry
+    bool FWanted = false;               // Connect called and no Disconnect since
+    bool FReady = false;
+};

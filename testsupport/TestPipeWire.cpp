@@ -1,0 +1,122 @@
+#include "testsupport/TestPipeWire.h"
+
+#include "testsupport/TestProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+constexpr int PollIntervalMs = 20;        // ms between readiness checks
+constexpr int ConfigureTimeoutMs = 5000;  // ms for one configuration command to be taken
+constexpr int ConfigureRetryMs = 200;     // ms between tries of a refused command
+const QString LogName = QStringLiteral("pipewire.log");
+
+} // namespace
+
+TestPipeWire::TestPipeWire(Configuration configuration)
+    : TestSoundServer(configuration)
+{
+    for (const char* folder : {"config", "state", "data", "cache"})
+        QDir(FDir.path()).mkdir(QString::fromLatin1(folder));
+}
+
+TestPipeWire::~TestPipeWire()
+{
+    Stop();
+}
+
+QByteArray TestPipeWire::Log() const
+{
+    QFile log(FDir.path() + QLatin1Char('/') + LogName);
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+}
+
+void TestPipeWire::AddTo(QProcessEnvironment& environment) const
+{
+    TestSoundServer::AddTo(environment);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       QStringLiteral("unix:path=") + FDir.path() + QStringLiteral("/bus"));
+}
+
+QProcessEnvironment TestPipeWire::ServerEnvironment() const
+{
+    QProcessEnvironment environment = Environment();
+    const QString dir = FDir.path();
+    environment.insert(QStringLiteral("HOME"), dir);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), dir + QStringLiteral("/state"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir + QStringLiteral("/cache"));
+    environment.remove(QStringLiteral("PULSE_SERVER"));
+    return environment;
+}
+
+bool TestPipeWire::StartServer(const QDeadlineTimer& deadline)
+{
+    const QProcessEnvironment environment = ServerEnvironment();
+    const QString socket = FDir.path() + QStringLiteral("/pipewire-0");
+    QFile::remove(FDir.path() + QStringLiteral("/bus"));
+    if (!StartProcess(FBus, QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                       QStringLiteral("--address=unix:path=") + FDir.path() + QStringLiteral("/bus")},
+                      environment, LogName))
+        return false;
+    while (!QFileInfo::exists(FDir.path() + QStringLiteral("/bus"))) {
+        if (deadline.hasExpired() || FBus.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(PollIntervalMs);
+    }
+    if (!StartProcess(FPipeWire, QStringLiteral("pipewire"), {}, environment, LogName))
+        return false;
+    while (!QFileInfo::exists(socket)) {
+        if (deadline.hasExpired() || FPipeWire.state() == QProcess::NotRunning)
+            return false;
+        QThread::msleep(PollIntervalMs);
+    }
+    return StartProcess(FSessionManager, QStringLiteral("wireplumber"), {}, environment, LogName)
+        && StartProcess(FPulse, QStringLiteral("pipewire-pulse"), {}, environment, LogName)
+        && WaitForPactl(FPulse, deadline);
+}
+
+// pipewire-pulse answers `pactl info` before WirePlumber has settled, and
+// now and then refuses a command then: each is tried again for a while.
+bool TestPipeWire::Configure()
+{
+    const auto retried = [](const std::function<bool()>& command) {
+        const QDeadlineTimer deadline(ConfigureTimeoutMs);
+        while (!command()) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(ConfigureRetryMs);
+        }
+        return true;
+    };
+    const bool pipe = FConfiguration != Configuration::PipeMicrophone
+        || retried([this] { return AddPipeMicrophone(QStringLiteral("pipesrc")) == FifoPath(); });
+    const bool sink = pipe && retried([this] {
+        return Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                      QStringLiteral("sink_name=nullsink"), QStringLiteral("rate=16000"),
+                      QStringLiteral("channels=1"), QStringLiteral("format=s16le")});
+    });
+    const bool loop = sink
+        && (FConfiguration != Configuration::Loopback || retried([this] {
+                return Pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                              QStringLiteral("source_name=loopmic"), QStringLiteral("master=nullsink.monitor")});
+            }));
+    return loop && retried([this] { return SetDefaultSource(SourceName()); })
+        && retried([this] { return Pactl({QStringLiteral("set-default-sink"), QStringLiteral("nullsink")}); });
+}
+
+bool TestPipeWire::StopServer(int signal, int timeoutMs)
+{
+    const bool pulseEnded = StopProcess(FPulse, signal, timeoutMs);
+    const bool sessionManagerEnded = StopProcess(FSessionManager, SIGTERM, timeoutMs);
+    const bool pipeWireEnded = StopProcess(FPipeWire, SIGTERM, timeoutMs);
+    const bool busEnded = StopProcess(FBus, SIGTERM, timeoutMs);
+    return pulseEnded && sessionManagerEnded && pipeWireEnded && busEnded;
+}
