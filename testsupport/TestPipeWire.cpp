@@ -60,7 +60,10 @@ bool TestPipeWire::StartServer(const QDeadlineTimer& deadline)
 {
     const QProcessEnvironment environment = ServerEnvironment();
     const QString socket = FDir.path() + QStringLiteral("/pipewire-0");
+    // A server killed before it could clean up leaves its sockets behind;
+    // waiting for them to appear must see the new server's.
     QFile::remove(FDir.path() + QStringLiteral("/bus"));
+    QFile::remove(socket);
     if (!StartProcess(FBus, QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
                        QStringLiteral("--address=unix:path=") + FDir.path() + QStringLiteral("/bus")},
