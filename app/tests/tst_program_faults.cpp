@@ -70,6 +70,8 @@ private slots:
     void soundServerDiesDuringPlayback_data();
     void soundServerDiesDuringPlayback();
     void fileDeletedBetweenOpenAndPlay();
+    void displayAndSoundServerGoTogether_data();
+    void displayAndSoundServerGoTogether();
 };
 
 void TestProgramFaults::soundServerDiesAndComesBack_data()
@@ -225,6 +227,44 @@ void TestProgramFaults::fileDeletedBetweenOpenAndPlay()
     QVERIFY(session.Program().IsRunning());
     session.VerifyEndsOnExit(ExitTimeoutMs);
     session.Microphone().Stop();
+}
+
+void TestProgramFaults::displayAndSoundServerGoTogether_data()
+{
+    QTest::addColumn<TestSoundServer::Kind>("kind");
+    QTest::addColumn<bool>("displayFirst");
+    QTest::newRow("PulseAudio, display first") << TestSoundServer::Kind::PulseAudio << true;
+    QTest::newRow("PulseAudio, sound first") << TestSoundServer::Kind::PulseAudio << false;
+    QTest::newRow("PipeWire, display first") << TestSoundServer::Kind::PipeWire << true;
+    QTest::newRow("PipeWire, sound first") << TestSoundServer::Kind::PipeWire << false;
+}
+
+// A desktop session ending: the X server and the sound server are killed
+// one right after the other while the program records. Qt ends the program
+// when its display is gone; it must leave through its own exit code, with
+// no abort in the sound layer's teardown and no sanitizer report.
+void TestProgramFaults::displayAndSoundServerGoTogether()
+{
+    QFETCH(TestSoundServer::Kind, kind);
+    QFETCH(bool, displayFirst);
+    TProgramSession session(Program, {.Microphone = TestPipeWriter::Sine(1000, 10000),
+                                      .AddToEnvironment = AddSanitizerOptions, .Server = kind});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    session.Driver().Pause(CalibrationMs);
+
+    if (displayFirst) {
+        QVERIFY(session.X().Stop(SIGKILL));
+        QVERIFY(session.Audio().Stop(SIGKILL));
+    } else {
+        QVERIFY(session.Audio().Stop(SIGKILL));
+        QVERIFY(session.X().Stop(SIGKILL));
+    }
+    session.Microphone().Stop();
+    TProgram& program = session.Program();
+    QVERIFY2(program.WaitForFinished(ExitTimeoutMs), "the program did not end without its display");
+    const QByteArray errors = program.ErrorOutput();
+    QVERIFY2(program.Process().exitStatus() == QProcess::NormalExit, errors.constData());
+    QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
 }
 
 QTEST_MAIN(TestProgramFaults)
