@@ -98,6 +98,19 @@ void AddServerColumn()
     QTest::addColumn<TServerKind>("kind");
 }
 
+// One row for each kind of sound server.
+void AddServerRows()
+{
+    AddServerColumn();
+    QTest::newRow("PulseAudio") << TServerKind::PulseAudio;
+    QTest::newRow("PipeWire") << TServerKind::PipeWire;
+}
+
+#ifndef VORLENA_SOUND_PULSE
+constexpr const char* FallbackFault = "the Qt Multimedia fallback records the first input the server lists, "
+                                      "pinned to it, and never comes back after its server has gone";
+#endif
+
 std::vector<qint16> Silence()
 {
     return std::vector<qint16>(BlockSamples, 0);
@@ -289,16 +302,13 @@ void LineInRealPathTest::withoutSoundServerStaysSilent()
 // sound is published within ResumeMs.
 void LineInRealPathTest::recordsTheDefaultInput_data()
 {
-    AddServerColumn();
-    QTest::newRow("PulseAudio") << TServerKind::PulseAudio;
-    QTest::newRow("PipeWire") << TServerKind::PipeWire;
+    AddServerRows();
 }
 
 void LineInRealPathTest::recordsTheDefaultInput()
 {
 #ifndef VORLENA_SOUND_PULSE
-    QSKIP("the Qt Multimedia fallback records the first input the server lists, pinned to it, "
-          "and never comes back after its server has gone");
+    QSKIP(FallbackFault);
 #endif
     QFETCH(TServerKind, kind);
     const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
@@ -343,8 +353,7 @@ void LineInRealPathTest::serverRestartsDuringCapture_data()
 void LineInRealPathTest::serverRestartsDuringCapture()
 {
 #ifndef VORLENA_SOUND_PULSE
-    QSKIP("the Qt Multimedia fallback records the first input the server lists, pinned to it, "
-          "and never comes back after its server has gone");
+    QSKIP(FallbackFault);
 #endif
     QFETCH(TServerKind, kind);
     QFETCH(int, signal);
@@ -389,16 +398,13 @@ void LineInRealPathTest::serverRestartsDuringCapture()
 // once the server goes on, its live sound is published.
 void LineInRealPathTest::stalledServerAtStart_data()
 {
-    AddServerColumn();
-    QTest::newRow("PulseAudio") << TServerKind::PulseAudio;
-    QTest::newRow("PipeWire") << TServerKind::PipeWire;
+    AddServerRows();
 }
 
 void LineInRealPathTest::stalledServerAtStart()
 {
 #ifndef VORLENA_SOUND_PULSE
-    QSKIP("the Qt Multimedia fallback records the first input the server lists, pinned to it, "
-          "and never comes back after its server has gone");
+    QSKIP(FallbackFault);
 #endif
     QFETCH(TServerKind, kind);
     const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
@@ -438,8 +444,7 @@ void LineInRealPathTest::teardownInEveryOrder_data()
 void LineInRealPathTest::teardownInEveryOrder()
 {
 #ifndef VORLENA_SOUND_PULSE
-    QSKIP("the Qt Multimedia fallback records the first input the server lists, pinned to it, "
-          "and never comes back after its server has gone");
+    QSKIP(FallbackFault);
 #endif
     QFETCH(TServerKind, kind);
     QFETCH(int, order);

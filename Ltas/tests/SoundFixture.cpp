@@ -1,10 +1,15 @@
 #include "Ltas/tests/SoundFixture.h"
 
+#include "Ltas/BlockReader.h"
+#include "Ltas/LtasAverage.h"
+
 #include <QFile>
 #include <QTest>
 
 #include <sndfile.h>
 
+#include <optional>
+#include <span>
 #include <vector>
 
 void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal)
@@ -30,4 +35,13 @@ void WriteSound(const QString& path, int format, int rate, int channels, double 
     const sf_count_t written = sf_writef_double(file, samples.data(), frames);
     sf_close(file);
     QCOMPARE(written, frames);
+}
+
+std::vector<double> Average(const QString& path, int points)
+{
+    TBlockReader reader(path, 0.0, std::nullopt);
+    TLtasAverage average(points, 0);
+    reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); });
+    average.Finish();
+    return average.Mean();
 }

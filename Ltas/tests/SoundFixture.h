@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // Writes a test sound with libsndfile: `seconds` of `channels` channels at
 // `rate`, sample value signal(t, channel) in 16-bit units (t in seconds),
@@ -10,3 +11,7 @@
 // test when the file cannot be written.
 using TSignal = std::function<double(double t, int channel)>;
 void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal);
+
+// The long-term average of the whole file at `points` chart points, every
+// block counted (gate 0).
+std::vector<double> Average(const QString& path, int points);

@@ -1,5 +1,3 @@
-#include "Ltas/BlockReader.h"
-#include "Ltas/LtasAverage.h"
 #include "Ltas/tests/LtasProcess.h"
 #include "Ltas/tests/SoundFixture.h"
 #include "Wykres/Wykres.h"
@@ -25,15 +23,6 @@ double Voice(double f0, double t)
     for (int h = 1; h <= 12; ++h)
         value += 3000.0 / h * std::sin(2 * std::numbers::pi * f0 * h * t);
     return value;
-}
-
-std::vector<double> Average(const QString& path, int points)
-{
-    TBlockReader reader(path, 0.0, std::nullopt);
-    TLtasAverage average(points, 0);
-    reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); });
-    average.Finish();
-    return average.Mean();
 }
 
 } // namespace

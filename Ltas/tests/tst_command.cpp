@@ -1,5 +1,3 @@
-#include "Ltas/BlockReader.h"
-#include "Ltas/LtasAverage.h"
 #include "Ltas/tests/LtasProcess.h"
 #include "Ltas/tests/SoundFixture.h"
 
@@ -26,15 +24,6 @@ constexpr int Wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 double Tone(double hertz, double amplitude, double t)
 {
     return amplitude * std::sin(2 * std::numbers::pi * hertz * t);
-}
-
-std::vector<double> Average(const QString& path, int points)
-{
-    TBlockReader reader(path, 0.0, std::nullopt);
-    TLtasAverage average(points, 0);
-    reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); });
-    average.Finish();
-    return average.Mean();
 }
 
 // Every file of the folder with a digest of its bytes.
