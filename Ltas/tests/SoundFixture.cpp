@@ -37,7 +37,7 @@ void WriteSound(const QString& path, int format, int rate, int channels, double 
     QCOMPARE(written, frames);
 }
 
-std::vector<double> Average(const QString& path, int points)
+std::vector<double> WholeFileAverage(const QString& path, int points)
 {
     TBlockReader reader(path, 0.0, std::nullopt);
     TLtasAverage average(points, 0);

@@ -14,4 +14,4 @@ void WriteSound(const QString& path, int format, int rate, int channels, double 
 
 // The long-term average of the whole file at `points` chart points, every
 // block counted (gate 0).
-std::vector<double> Average(const QString& path, int points);
+std::vector<double> WholeFileAverage(const QString& path, int points);

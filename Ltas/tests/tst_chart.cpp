@@ -73,9 +73,9 @@ private slots:
             fixture.Main->N8000Hz1Click();
         const int points = chart.NumPoints();
         QCOMPARE(points, wide ? 512 : 256);
-        chart.Wykr1Y = Average(FDir.filePath(QStringLiteral("me.wav")), points);
+        chart.Wykr1Y = WholeFileAverage(FDir.filePath(QStringLiteral("me.wav")), points);
         if (withTemplate)
-            chart.Wykr2Y = Average(FDir.filePath(QStringLiteral("teacher.wav")), points);
+            chart.Wykr2Y = WholeFileAverage(FDir.filePath(QStringLiteral("teacher.wav")), points);
         else
             chart.SetWykr2Visible(false);
         chart.FixedY = false;

@@ -89,8 +89,8 @@ private slots:
         const QList<QByteArray> lines = run.Out.split('\n');
         QCOMPARE(lines.size(), points + 2); // header, points, empty after the last CRLF
         QCOMPARE(lines[0], QByteArray("frequency_hz,me.wav,teacher.flac\r"));
-        const std::vector<double> me = Average(path("me.wav"), points);
-        const std::vector<double> teacher = Average(path("teacher.flac"), points);
+        const std::vector<double> me = WholeFileAverage(path("me.wav"), points);
+        const std::vector<double> teacher = WholeFileAverage(path("teacher.flac"), points);
         for (int i = 0; i < points; ++i) {
             const QList<QByteArray> fields = lines[i + 1].trimmed().split(',');
             QCOMPARE(fields.size(), 3);
