@@ -10,19 +10,19 @@ namespace {
 const char* const ClientName = "Vorlena";
 const char* const StreamName = "Voice input";
 
-pa_sample_spec SampleSpec(const TWaveFormat& format)
+pa_sample_spec PulseSampleFormat(const TWaveFormat& format)
 {
-    pa_sample_spec spec{};
-    spec.format = format.BitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = format.SamplesPerSec;
-    spec.channels = quint8(format.Channels);
-    return spec;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = format.BitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    sampleFormat.rate = format.SamplesPerSec;
+    sampleFormat.channels = quint8(format.Channels);
+    return sampleFormat;
 }
 
 } // namespace
 
 TPulseCaptureSource::TPulseCaptureSource(TWaveInDevice& device, const TWaveFormat& format)
-    : FDevice(device), FSpec(SampleSpec(format)),
+    : FDevice(device), FSampleFormat(PulseSampleFormat(format)),
       FConnection(ClientName, *this, TPulseConnection::TRetry::UntilDisconnected)
 {
 }
@@ -45,7 +45,7 @@ void TPulseCaptureSource::Stop()
 
 void TPulseCaptureSource::Connected(pa_context* context)
 {
-    FStream = pa_stream_new(context, StreamName, &FSpec, nullptr);
+    FStream = pa_stream_new(context, StreamName, &FSampleFormat, nullptr);
     if (FStream == nullptr) {
         FConnection.Drop();
         return;

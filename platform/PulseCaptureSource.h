@@ -37,7 +37,7 @@ private:
     static void OnStreamState(pa_stream* stream, void* self);
 
     TWaveInDevice& FDevice;
-    pa_sample_spec FSpec;
+    pa_sample_spec FSampleFormat;
     pa_stream* FStream = nullptr;   // main-loop thread, or with the lock held
     TPulseConnection FConnection;   // last: its thread ends before the members above go
 };

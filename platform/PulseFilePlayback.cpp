@@ -134,15 +134,15 @@ void TPulseFilePlayback::Lost(bool)
 
 void TPulseFilePlayback::MakeStream(pa_context* context)
 {
-    pa_sample_spec spec{};
-    spec.format = FKind == TSampleKind::Short ? PA_SAMPLE_S16NE
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = FKind == TSampleKind::Short ? PA_SAMPLE_S16NE
         : FKind == TSampleKind::Int           ? PA_SAMPLE_S32NE
                                               : PA_SAMPLE_FLOAT32NE;
-    spec.rate = quint32(FInfo.samplerate);
-    spec.channels = quint8(FInfo.channels);
+    sampleFormat.rate = quint32(FInfo.samplerate);
+    sampleFormat.channels = quint8(FInfo.channels);
     pa_channel_map map{};
-    pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    FStream = pa_stream_new(context, StreamName, &spec, &map);
+    pa_channel_map_init_extend(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    FStream = pa_stream_new(context, StreamName, &sampleFormat, &map);
     if (FStream == nullptr) {
         FPlaying = false;
         return;
@@ -151,7 +151,7 @@ void TPulseFilePlayback::MakeStream(pa_context* context)
     pa_stream_set_state_callback(FStream, &TPulseFilePlayback::OnStreamState, this);
     pa_buffer_attr attributes{};
     attributes.maxlength = UINT32_MAX;   // the server's defaults, but for the latency
-    attributes.tlength = quint32(pa_usec_to_bytes(BufferedUs, &spec));
+    attributes.tlength = quint32(pa_usec_to_bytes(BufferedUs, &sampleFormat));
     attributes.prebuf = UINT32_MAX;
     attributes.minreq = UINT32_MAX;
     attributes.fragsize = UINT32_MAX;
