@@ -3,6 +3,7 @@
 #include "testsupport/TestSoundServer.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -113,6 +114,26 @@ qint64 HeardSamples(const QString& path)
     return count;
 }
 
+// Waits until no more sound arrives in the recording for `quietMs`, at most
+// `timeoutMs`: the tail of the sound passes through the server's and the
+// recorder's buffers, later on a busy machine. A sound that never arrives
+// still ends the wait, so what is missing shows in the checks after it.
+void WaitUntilRecordingSettles(const QString& path, int quietMs = 500, int timeoutMs = 3000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    qint64 heard = HeardSamples(path);
+    QElapsedTimer unchanged;
+    unchanged.start();
+    while (!deadline.hasExpired() && unchanged.elapsed() < quietMs) {
+        QTest::qWait(50);
+        const qint64 now = HeardSamples(path);
+        if (now != heard) {
+            heard = now;
+            unchanged.restart();
+        }
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TestSoundServer::Kind)
@@ -195,7 +216,7 @@ private slots:
         QCOMPARE(player.Position(), player.Length());
         player.Close();
 
-        QTest::qWait(300); // the tail of the sound through the recorder's buffers
+        WaitUntilRecordingSettles(recording);
         QVERIFY(StopProcess(recorder));
         const std::vector<qint16> recorded = ReadSamples(recording);
 
