@@ -23,6 +23,7 @@ constexpr int BufferSamples = 2048;
 constexpr int AnswerTimeoutMs = 5000;   // ms; a probe that needs longer hangs
 constexpr int ResumeMs = 2000;          // ms: a new input or a returned server is heard within this
 constexpr int StalledConnectMs = 15000; // ms: twice the capture's limit for one connection attempt, and margin
+constexpr int ErrorsGraceMs = 2000;    // ms for a failing probe to finish its report
 constexpr int StatusFields = 6;         // "status open captured dropped failed interruptions"
 
 // The probe process and its command line protocol.
@@ -40,14 +41,18 @@ public:
 
     void Send(const QByteArray& command) { FProcess.write(command + '\n'); }
 
-    // The answer line to `command`, empty when none comes in time.
+    // The answer line to `command`, empty when none comes in time. A probe
+    // that gives none is likely ending (a sanitizer's report halts it): it
+    // gets a moment to finish writing its errors.
     QByteArray Ask(const QByteArray& command)
     {
         Send(command);
         const QDeadlineTimer deadline(AnswerTimeoutMs);
         while (!FProcess.canReadLine()) {
-            if (deadline.hasExpired() || !FProcess.waitForReadyRead(int(deadline.remainingTime())))
+            if (deadline.hasExpired() || !FProcess.waitForReadyRead(int(deadline.remainingTime()))) {
+                FProcess.waitForFinished(ErrorsGraceMs);
                 return QByteArray();
+            }
         }
         return FProcess.readLine().trimmed();
     }
