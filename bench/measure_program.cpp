@@ -2,7 +2,8 @@
 // window on a private X server, measured from /proc over a span after its
 // start-up calibration, while the frames it puts on the screen are counted
 // with XDamage. Three cases:
-//   live     a private PulseAudio whose microphone plays a 1000 Hz tone;
+//   live     a private sound server (PulseAudio, or PipeWire with
+//            --server pipewire) whose microphone plays a 1000 Hz tone;
 //   vibrato  the tone sung: its pitch swings 30 Hz either way five times a
 //            second, so every captured block differs from the one before
 //            (the pure tone repeats every 16 samples, so all its blocks are
@@ -12,7 +13,8 @@
 // so the frames counted follow the captured blocks, not the ticks.
 // Each case runs several times, each with fresh servers and a fresh
 // program, and the run with the lowest CPU use is reported with the others.
-//     measure_program [--seconds 20] [--runs 3] [--case live|vibrato|silent|all] [--program PATH]
+//     measure_program [--seconds 20] [--runs 3] [--case live|vibrato|silent|all]
+//                     [--server pulseaudio|pipewire] [--program PATH]
 #include "DamageCounter.h"
 #include "testsupport/testsupport.h"
 
@@ -67,7 +69,7 @@ void Print(const char* label, const RunResult& result)
 // its window is shown (and, with a microphone, until it records, then
 // starts the tone), lets the calibration pass and measures for `seconds`.
 std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessEnvironment& environment,
-                                     const TestXvfb& x, TestPulseAudio* audio, const TSampleFunction& sound,
+                                     const TestXvfb& x, TestSoundServer* audio, const TSampleFunction& sound,
                                      int seconds)
 {
     QProcess program;
@@ -111,7 +113,8 @@ std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessE
 }
 
 // One case with fresh servers per run; prints every run and the lowest.
-bool MeasureCase(const QString& name, const QString& programPath, int seconds, int runs)
+bool MeasureCase(const QString& name, TestSoundServer::Kind server, const QString& programPath, int seconds,
+                 int runs)
 {
     std::vector<RunResult> results;
     for (int run = 0; run < runs; ++run) {
@@ -127,15 +130,15 @@ bool MeasureCase(const QString& name, const QString& programPath, int seconds, i
             noServer.AddTo(environment);
             result = MeasureOnce(programPath, environment, x, nullptr, {}, seconds);
         } else {
-            TestPulseAudio audio;
-            if (!audio.Start()) {
-                std::fprintf(stderr, "sound server: %s\n", qPrintable(audio.ErrorString()));
+            const auto audio = TestSoundServer::Make(server, TestSoundServer::Configuration::PipeMicrophone);
+            if (!audio->Start()) {
+                std::fprintf(stderr, "sound server: %s\n", qPrintable(audio->ErrorString()));
                 return false;
             }
-            audio.AddTo(environment);
+            audio->AddTo(environment);
             const TSampleFunction sound = name == QLatin1String("vibrato") ? TSampleFunction(ToneWithVibrato)
                                                                         : TestPipeWriter::Sine(ToneFrequency, ToneAmplitude);
-            result = MeasureOnce(programPath, environment, x, &audio, sound, seconds);
+            result = MeasureOnce(programPath, environment, x, audio.get(), sound, seconds);
         }
         if (!result)
             return false;
@@ -165,15 +168,25 @@ int main(int argc, char** argv)
                                         QStringLiteral("case"), QStringLiteral("all"));
     const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program to measure."),
                                            QStringLiteral("path"), QStringLiteral(VORLENA_PROGRAM));
-    parser.addOptions({secondsOption, runsOption, caseOption, programOption});
+    const QCommandLineOption serverOption(QStringLiteral("server"),
+                                          QStringLiteral("Sound server of the live cases: pulseaudio or pipewire."),
+                                          QStringLiteral("server"), QStringLiteral("pulseaudio"));
+    parser.addOptions({secondsOption, runsOption, caseOption, serverOption, programOption});
     parser.process(application);
     const int seconds = std::max(1, parser.value(secondsOption).toInt());
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const QString which = parser.value(caseOption);
     const QString programPath = parser.value(programOption);
+    const QString serverName = parser.value(serverOption);
+    if (serverName != QLatin1String("pulseaudio") && serverName != QLatin1String("pipewire")) {
+        std::fprintf(stderr, "unknown sound server: %s\n", qPrintable(serverName));
+        return 2;
+    }
+    const auto server =
+        serverName == QLatin1String("pipewire") ? TestSoundServer::Kind::PipeWire : TestSoundServer::Kind::PulseAudio;
 
     for (const QString& name : {QStringLiteral("live"), QStringLiteral("vibrato"), QStringLiteral("silent")}) {
-        if ((which == name || which == QLatin1String("all")) && !MeasureCase(name, programPath, seconds, runs))
+        if ((which == name || which == QLatin1String("all")) && !MeasureCase(name, server, programPath, seconds, runs))
             return 1;
     }
     return 0;
