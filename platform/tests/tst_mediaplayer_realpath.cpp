@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -188,6 +189,9 @@ private slots:
                         QStringLiteral("--latency-msec=10"), QStringLiteral("-d"), server->SourceName()});
         QVERIFY(recorder.waitForStarted());
         QVERIFY(server->WaitForRecordingStreams(1, TimeoutMs));
+        // The recorder's stream exists before sound flows through it: the
+        // null sink's silence arriving shows it records.
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(recording).size() > 0; }, TimeoutMs));
 
         TMediaPlayer player;
         player.SetFileName(wave);
@@ -235,7 +239,11 @@ private slots:
             if (sample != 0)
                 played.push_back(sample);
         QVERIFY2(int(played.size()) >= FileSamples - LostAtTheEnd,
-                 qPrintable(QStringLiteral("%1 of %2 samples").arg(played.size()).arg(FileSamples)));
+                 qPrintable(QStringLiteral("%1 of %2 samples, from %3 to %4")
+                                .arg(played.size())
+                                .arg(FileSamples)
+                                .arg(played.empty() ? 0 : played.front())
+                                .arg(played.empty() ? 0 : played.back())));
         for (size_t i = 0; i < played.size(); ++i)
             QVERIFY2(std::abs(played[i] - int(i + 1)) <= tolerance,
                      qPrintable(QStringLiteral("sample %1 is %2").arg(i).arg(played[i])));
