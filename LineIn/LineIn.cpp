@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 std::array<qint16, LineInBlockSamples> LineInSamples{};
@@ -70,6 +71,37 @@ void WaveInCallback(TWaveInHandle, quintptr message, quintptr, quintptr param1, 
     qFromLittleEndian<qint16>(WaveBuffers[size_t(index)].get(), LineInBlockSamples, LineInSamples.data());
 }
 
+// The body of Stop; window thread, or the thread that ends the process.
+void StopCapture()
+{
+    Stopping = true;
+    WaveInReset(WaveInHandle);
+    while (HandlingsUnderWay != 0)
+        std::this_thread::sleep_for(HandlingPollInterval);
+    // A handling that was under way during the reset may have queued the
+    // other buffer after it; hand that one back too before releasing it.
+    WaveInReset(WaveInHandle);
+    for (int i = 0; i < WaveBufferCount; ++i) {
+        if (WaveHeaders[size_t(i)].Flags & WaveHeaderPrepared)
+            WaveInUnprepareHeader(WaveInHandle, &WaveHeaders[size_t(i)]);
+    }
+    for (auto& buffer : WaveBuffers)
+        buffer.reset();
+    WaveInClose(WaveInHandle);
+    WaveInHandle = nullptr;
+}
+
+// A process can end through exit() with capture running, as Qt ends the
+// program when its display goes away. The buffers are then freed with the
+// other static objects while the capture thread may still write into them,
+// so capture is stopped first. Registered after the buffers' static
+// initialisation, so it runs before their destructor.
+void StopCaptureAtExit()
+{
+    if (WaveInHandle || WaveBuffers[0])
+        StopCapture();
+}
+
 } // namespace
 
 TLineIn::TLineIn(QObject* owner)
@@ -98,23 +130,10 @@ void TLineIn::Start()
             WaveInAddBuffer(WaveInHandle, &WaveHeaders[size_t(i)]);
     }
     WaveInStart(WaveInHandle);
+    [[maybe_unused]] static const bool stopsAtExit = std::atexit(StopCaptureAtExit) == 0;
 }
 
 void TLineIn::Stop()
 {
-    Stopping = true;
-    WaveInReset(WaveInHandle);
-    while (HandlingsUnderWay != 0)
-        std::this_thread::sleep_for(HandlingPollInterval);
-    // A handling that was under way during the reset may have queued the
-    // other buffer after it; hand that one back too before releasing it.
-    WaveInReset(WaveInHandle);
-    for (int i = 0; i < WaveBufferCount; ++i) {
-        if (WaveHeaders[size_t(i)].Flags & WaveHeaderPrepared)
-            WaveInUnprepareHeader(WaveInHandle, &WaveHeaders[size_t(i)]);
-    }
-    for (auto& buffer : WaveBuffers)
-        buffer.reset();
-    WaveInClose(WaveInHandle);
-    WaveInHandle = nullptr;
+    StopCapture();
 }

@@ -6,6 +6,8 @@
 //   status   -> "status closed" or
 //               "status open <captured> <dropped> <failed 0|1> <interruptions>"
 //   stop     -> "stopped"
+//   exit     -> ends the process through exit() with capture running, as Qt
+//               does when the display goes away
 //   quit, or end of input -> exits with code 0
 #include "LineIn/LineIn.h"
 
@@ -13,6 +15,7 @@
 #include <QSocketNotifier>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -76,6 +79,8 @@ int main(int argc, char* argv[])
             } else if (command == "stop") {
                 lineIn.Stop();
                 Answer("stopped");
+            } else if (command == "exit") {
+                std::exit(0);
             } else if (command == "quit") {
                 QCoreApplication::quit();
             } else {

@@ -80,7 +80,15 @@ public:
         return FProcess.waitForFinished(AnswerTimeoutMs) && FProcess.exitStatus() == QProcess::NormalExit
             && FProcess.exitCode() == 0;
     }
-    // How the probe ended, for a failed Quit.
+    // Asks the probe to end through exit() with capture running; true when
+    // it exits with code 0 in time.
+    bool Exit()
+    {
+        Send("exit");
+        return FProcess.waitForFinished(AnswerTimeoutMs) && FProcess.exitStatus() == QProcess::NormalExit
+            && FProcess.exitCode() == 0;
+    }
+    // How the probe ended, for a failed Quit or Exit.
     QByteArray Ending()
     {
         if (FProcess.state() != QProcess::NotRunning)
@@ -218,6 +226,7 @@ private slots:
     void stalledServerAtStart();
     void teardownInEveryOrder_data();
     void teardownInEveryOrder();
+    void exitWhileCapturing();
 };
 
 void LineInRealPathTest::publishesExactlyTheFedSamples_data()
@@ -480,6 +489,34 @@ void LineInRealPathTest::teardownInEveryOrder()
         QVERIFY2(probe.Quit(), qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(probe.Ending())));
         if (order == 1)
             QVERIFY(audio.Resume());
+    }
+}
+
+
+// Qt ends the program through exit() when its display goes away, capture
+// still running: the process must end cleanly, not with the capture thread
+// writing into buffers that exit() has already freed.
+void LineInRealPathTest::exitWhileCapturing()
+{
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP(FallbackFault);
+#endif
+    constexpr int Cycles = 8;
+    const auto server = TestSoundServer::Make(TServerKind::PulseAudio, TConfiguration::PipeMicrophone);
+    TestSoundServer& audio = *server;
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    for (int cycle = 0; cycle < Cycles; ++cycle) {
+        TProbe probe;
+        QVERIFY(probe.Start(audio.Environment()));
+        QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
+        TestPipeWriter microphone(audio.FifoPath(), TestPipeWriter::Sine(1000, 10000));
+        QVERIFY(microphone.Start());
+        QVERIFY2(QTest::qWaitFor([&] { return probe.Samples() != Silence(); }, AnswerTimeoutMs),
+                 probe.Errors().constData());
+        const bool exited = probe.Exit();
+        const QByteArray ending = probe.Ending();
+        QVERIFY2(exited, qPrintable(QStringLiteral("cycle %1: %2").arg(cycle).arg(ending)));
+        QVERIFY2(!ending.contains("Sanitizer") && !ending.contains("corrupted"), ending.constData());
     }
 }
 
