@@ -71,6 +71,12 @@ void WaveInCallback(TWaveInHandle, quintptr message, quintptr, quintptr param1, 
     qFromLittleEndian<qint16>(WaveBuffers[size_t(index)].get(), LineInBlockSamples, LineInSamples.data());
 }
 
+// A device is open or buffers are held: there is a capture to stop.
+bool CaptureOpen()
+{
+    return WaveInHandle || WaveBuffers[0];
+}
+
 // The body of Stop; window thread, or the thread that ends the process.
 void StopCapture()
 {
@@ -98,7 +104,7 @@ void StopCapture()
 // initialisation, so it runs before their destructor.
 void StopCaptureAtExit()
 {
-    if (WaveInHandle || WaveBuffers[0])
+    if (CaptureOpen())
         StopCapture();
 }
 
@@ -111,13 +117,13 @@ TLineIn::TLineIn(QObject* owner)
 
 TLineIn::~TLineIn()
 {
-    if (WaveInHandle || WaveBuffers[0])
+    if (CaptureOpen())
         Stop();
 }
 
 void TLineIn::Start()
 {
-    if (WaveInHandle || WaveBuffers[0])
+    if (CaptureOpen())
         Stop();
     Stopping = false;
     WaveFormat = {WaveFormatPcm, 1, LineInSampleRate, LineInSampleRate * 2, 2, 16, 0};

@@ -77,16 +77,14 @@ public:
     {
         FProcess.write("quit\n");
         FProcess.closeWriteChannel();
-        return FProcess.waitForFinished(AnswerTimeoutMs) && FProcess.exitStatus() == QProcess::NormalExit
-            && FProcess.exitCode() == 0;
+        return EndsWithCodeZero();
     }
     // Asks the probe to end through exit() with capture running; true when
     // it exits with code 0 in time.
     bool Exit()
     {
         Send("exit");
-        return FProcess.waitForFinished(AnswerTimeoutMs) && FProcess.exitStatus() == QProcess::NormalExit
-            && FProcess.exitCode() == 0;
+        return EndsWithCodeZero();
     }
     // How the probe ended, for a failed Quit or Exit.
     QByteArray Ending()
@@ -100,6 +98,12 @@ public:
     QByteArray Errors() { return FProcess.readAllStandardError(); }
 
 private:
+    bool EndsWithCodeZero()
+    {
+        return FProcess.waitForFinished(AnswerTimeoutMs) && FProcess.exitStatus() == QProcess::NormalExit
+            && FProcess.exitCode() == 0;
+    }
+
     QProcess FProcess;
 };
 
@@ -226,6 +230,7 @@ private slots:
     void stalledServerAtStart();
     void teardownInEveryOrder_data();
     void teardownInEveryOrder();
+    void exitWhileCapturing_data();
     void exitWhileCapturing();
 };
 
@@ -492,17 +497,19 @@ void LineInRealPathTest::teardownInEveryOrder()
     }
 }
 
-
 // Qt ends the program through exit() when its display goes away, capture
 // still running: the process must end cleanly, not with the capture thread
 // writing into buffers that exit() has already freed.
+void LineInRealPathTest::exitWhileCapturing_data()
+{
+    AddServerRows();
+}
+
 void LineInRealPathTest::exitWhileCapturing()
 {
-#ifndef VORLENA_SOUND_PULSE
-    QSKIP(FallbackFault);
-#endif
+    QFETCH(TServerKind, kind);
     constexpr int Cycles = 8;
-    const auto server = TestSoundServer::Make(TServerKind::PulseAudio, TConfiguration::PipeMicrophone);
+    const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
     TestSoundServer& audio = *server;
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
     for (int cycle = 0; cycle < Cycles; ++cycle) {
