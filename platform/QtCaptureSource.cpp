@@ -2,6 +2,8 @@
 // the default input, for platforms without libpulse.
 #include "platform/WaveIn.h"
 
+#include "platform/QtAudioExit.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
@@ -103,6 +105,7 @@ private:
 std::unique_ptr<TWaveInSource> MakeSystemWaveInSource(TWaveInDevice& device, const TWaveFormat& format)
 {
     const QAudioDevice input = QMediaDevices::defaultAudioInput();
+    EndBeforeQtAudioTeardownAtExit(); // Qt's audio engine exists from the device lookup on
     if (input.isNull())
         return nullptr;
     QAudioFormat qtFormat;

@@ -3,6 +3,7 @@
 #include "platform/FilePlayback.h"
 
 #include "platform/Error.h"
+#include "platform/QtAudioExit.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAudioOutput>
@@ -128,6 +129,7 @@ std::unique_ptr<TFilePlayback> OpenFilePlayback(const QString& path)
         throw TError(UnknownErrorText);
 
     auto output = std::make_unique<QAudioOutput>();
+    EndBeforeQtAudioTeardownAtExit(); // Qt's audio engine exists from the output on
     auto player = std::make_unique<QMediaPlayer>();
     player->setAudioOutput(output.get());
 
