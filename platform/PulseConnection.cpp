@@ -71,15 +71,16 @@ void TPulseConnection::Attempt()
     ArmTimer(ConnectTimeoutMs);
 }
 
-// The client hears Lost only once it has heard Connected.
+// The client hears Lost when a connection it heard of goes, and when an
+// attempt fails: a player must not wait as "playing" for a server that is
+// not there.
 void TPulseConnection::Release(bool lost)
 {
+    if (FReady || lost)
+        FClient.Lost(lost);
+    FReady = false;
     if (FContext == nullptr)
         return;
-    if (FReady) {
-        FClient.Lost(lost);
-        FReady = false;
-    }
     pa_context_set_state_callback(FContext, nullptr, nullptr);
     pa_context_disconnect(FContext);
     pa_context_unref(FContext);

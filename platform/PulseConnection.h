@@ -21,8 +21,9 @@ public:
         virtual ~TClient() = default;
         // The context is ready: make the streams.
         virtual void Connected(pa_context* context) = 0;
-        // The context is about to go: drop every stream of it. `unexpected`
-        // when the server went away or failed us, false on Disconnect.
+        // The context is about to go, or an attempt to connect failed: drop
+        // every stream of it. `unexpected` when the server went away, failed
+        // us or was not there; false on Disconnect.
         virtual void Lost(bool unexpected) = 0;
     };
 

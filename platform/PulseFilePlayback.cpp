@@ -81,8 +81,13 @@ void TPulseFilePlayback::Play()
 void TPulseFilePlayback::Pause()
 {
     const TPulseConnection::TLock lock(FConnection);
-    if (!FPlaying || FStream == nullptr)
+    if (!FPlaying)
         return;
+    // Still waiting for the server: no stream is made when it answers.
+    if (FStream == nullptr) {
+        FPlaying = false;
+        return;
+    }
     FLastPosition = std::max(FLastPosition, FramesToMs(FStreamStart + HeardFrames()));
     FPlaying = false;
     if (pa_operation* operation = pa_stream_cork(FStream, 1, nullptr, nullptr))

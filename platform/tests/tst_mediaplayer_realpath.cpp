@@ -286,7 +286,35 @@ private slots:
         QCOMPARE(player.Position(), player.Length());
     }
 
-    // A stalled server holds up neither Open nor Play.
+    // Play with the server gone: the player stops where it was, rather than
+    // wait as "playing" for a server that is not there; Play works again
+    // once a server is back.
+    void playWithServerGone_data() { serverDyingDuringPlayback_data(); }
+    void playWithServerGone()
+    {
+        QFETCH(TestSoundServer::Kind, kind);
+        const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
+        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        Adopt(server->Environment());
+        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
+        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
+        TMediaPlayer player;
+        player.SetFileName(wave);
+        player.Open();
+        QVERIFY(server->Stop());
+        player.Play();
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
+        QCOMPARE(player.Position(), qint64(0));
+
+        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        player.Play();
+        QCOMPARE(player.Mode(), TMPModes::Playing);
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
+        QCOMPARE(player.Position(), player.Length());
+    }
+
+    // A stalled server holds up neither Open, Play nor Stop, and Stop ends
+    // the wait for it.
     void stalledServerHoldsNothingUp()
     {
         const auto server = TestSoundServer::Make(TestSoundServer::Kind::PulseAudio,
@@ -304,6 +332,8 @@ private slots:
             player.Open();
             player.Play();
             QCOMPARE(player.Position(), qint64(0));
+            player.Stop();
+            QCOMPARE(player.Mode(), TMPModes::Stopped);
             player.Close();
         }
         QVERIFY2(elapsed.elapsed() < 500, qPrintable(QStringLiteral("%1 ms").arg(elapsed.elapsed())));
