@@ -6,7 +6,7 @@
 //   status   -> "status closed" or
 //               "status open <captured> <dropped> <failed 0|1> <interruptions>"
 //   stop     -> "stopped"
-//   exit     -> ends the process through exit() with capture running, as Qt
+//   exit     -> ends the process through exit(1) with capture running, as Qt
 //               does when the display goes away
 //   quit, or end of input -> exits with code 0
 #include "LineIn/LineIn.h"
@@ -80,7 +80,7 @@ int main(int argc, char* argv[])
                 lineIn.Stop();
                 Answer("stopped");
             } else if (command == "exit") {
-                std::exit(0);
+                std::exit(1);
             } else if (command == "quit") {
                 QCoreApplication::quit();
             } else {

@@ -77,14 +77,14 @@ public:
     {
         FProcess.write("quit\n");
         FProcess.closeWriteChannel();
-        return EndsWithCodeZero();
+        return EndsWithCode(0);
     }
-    // Asks the probe to end through exit() with capture running; true when
-    // it exits with code 0 in time.
+    // Asks the probe to end through exit(1) with capture running; true when
+    // it exits with code 1 in time, the status surviving the exit handlers.
     bool Exit()
     {
         Send("exit");
-        return EndsWithCodeZero();
+        return EndsWithCode(1);
     }
     // How the probe ended, for a failed Quit or Exit.
     QByteArray Ending()
@@ -98,10 +98,10 @@ public:
     QByteArray Errors() { return FProcess.readAllStandardError(); }
 
 private:
-    bool EndsWithCodeZero()
+    bool EndsWithCode(int code)
     {
         return FProcess.waitForFinished(AnswerTimeoutMs) && FProcess.exitStatus() == QProcess::NormalExit
-            && FProcess.exitCode() == 0;
+            && FProcess.exitCode() == code;
     }
 
     QProcess FProcess;
