@@ -83,13 +83,11 @@ void TPulseFilePlayback::Pause()
     const TPulseConnection::TLock lock(FConnection);
     if (!FPlaying)
         return;
-    // Still waiting for the server: no stream is made when it answers.
-    if (FStream == nullptr) {
-        FPlaying = false;
-        return;
-    }
-    FLastPosition = std::max(FLastPosition, FramesToMs(FStreamStart + HeardFrames()));
     FPlaying = false;
+    // Still waiting for the server: no stream is made when it answers.
+    if (FStream == nullptr)
+        return;
+    FLastPosition = std::max(FLastPosition, FramesToMs(FStreamStart + HeardFrames()));
     if (pa_operation* operation = pa_stream_cork(FStream, 1, nullptr, nullptr))
         pa_operation_unref(operation);
 }

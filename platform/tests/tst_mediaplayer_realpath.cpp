@@ -253,17 +253,23 @@ private slots:
     }
 
 #ifdef VORLENA_SOUND_PULSE
-    // The server dies during playback: the player stops where the sound was
-    // and the program carries on; with a server back, Play goes on from there.
-    void serverDyingDuringPlayback_data()
+    // The server goes, during playback or before Play: the player stops
+    // where the sound was (rather than wait as "playing" for a server that
+    // is not there) and the program carries on; with a server back, Play
+    // goes on from there.
+    void serverGone_data()
     {
         QTest::addColumn<TestSoundServer::Kind>("kind");
-        QTest::newRow("PulseAudio") << TestSoundServer::Kind::PulseAudio;
-        QTest::newRow("PipeWire") << TestSoundServer::Kind::PipeWire;
+        QTest::addColumn<bool>("duringPlayback");
+        for (const auto kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire}) {
+            QTest::addRow("%s: during playback", TestSoundServer::Name(kind)) << kind << true;
+            QTest::addRow("%s: before Play", TestSoundServer::Name(kind)) << kind << false;
+        }
     }
-    void serverDyingDuringPlayback()
+    void serverGone()
     {
         QFETCH(TestSoundServer::Kind, kind);
+        QFETCH(bool, duringPlayback);
         const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
         QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
         Adopt(server->Environment());
@@ -272,39 +278,20 @@ private slots:
         TMediaPlayer player;
         player.SetFileName(wave);
         player.Open();
-        player.Play();
-        QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, TimeoutMs);
-        QVERIFY(server->Stop(SIGKILL));
+        if (duringPlayback) {
+            player.Play();
+            QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, TimeoutMs);
+            QVERIFY(server->Stop(SIGKILL));
+        } else {
+            QVERIFY(server->Stop());
+            player.Play();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
         const qint64 stoppedAt = player.Position();
-        QVERIFY(stoppedAt >= 300 && stoppedAt < 1000);
-
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        player.Play();
-        QCOMPARE(player.Mode(), TMPModes::Playing);
-        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
-        QCOMPARE(player.Position(), player.Length());
-    }
-
-    // Play with the server gone: the player stops where it was, rather than
-    // wait as "playing" for a server that is not there; Play works again
-    // once a server is back.
-    void playWithServerGone_data() { serverDyingDuringPlayback_data(); }
-    void playWithServerGone()
-    {
-        QFETCH(TestSoundServer::Kind, kind);
-        const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        Adopt(server->Environment());
-        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
-        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
-        TMediaPlayer player;
-        player.SetFileName(wave);
-        player.Open();
-        QVERIFY(server->Stop());
-        player.Play();
-        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
-        QCOMPARE(player.Position(), qint64(0));
+        if (duringPlayback)
+            QVERIFY(stoppedAt >= 300 && stoppedAt < 1000);
+        else
+            QCOMPARE(stoppedAt, qint64(0));
 
         QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
         player.Play();
@@ -315,10 +302,16 @@ private slots:
 
     // A stalled server holds up neither Open, Play nor Stop, and Stop ends
     // the wait for it.
+    void stalledServerHoldsNothingUp_data()
+    {
+        QTest::addColumn<TestSoundServer::Kind>("kind");
+        QTest::newRow("PulseAudio") << TestSoundServer::Kind::PulseAudio;
+        QTest::newRow("PipeWire") << TestSoundServer::Kind::PipeWire;
+    }
     void stalledServerHoldsNothingUp()
     {
-        const auto server = TestSoundServer::Make(TestSoundServer::Kind::PulseAudio,
-                                                  TestSoundServer::Configuration::Loopback);
+        QFETCH(TestSoundServer::Kind, kind);
+        const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
         QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
         Adopt(server->Environment());
         const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
