@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WaveIn.h"
+#include "sound/WaveIn.h"
 
 #include <QObject>
 

@@ -7,7 +7,7 @@
 #include "Ltas/LtasError.h"
 #include "Ltas/LtasOptions.h"
 #include "Ltas/ProgressLine.h"
-#include "platform/Terminal.h"
+#include "desktop/Terminal.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Spectrum/NoiseGate.h"
 
-#include "platform/Nearest.h"
+#include "base/Nearest.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "WaveGraph/ByteFile.h"
 
-#include "platform/Error.h"
+#include "base/Error.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "WaveGraph/PixelScale.h"
 
-#include "platform/Nearest.h"
+#include "base/Nearest.h"
 
 #include <algorithm>
 

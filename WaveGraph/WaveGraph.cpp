@@ -1,10 +1,10 @@
 #include "WaveGraph/WaveGraph.h"
 
 #include "WaveGraph/ByteFile.h"
-#include "platform/Error.h"
-#include "platform/FormatValue.h"
-#include "platform/MessageBox.h"
-#include "platform/Nearest.h"
+#include "base/Error.h"
+#include "base/FormatValue.h"
+#include "base/Nearest.h"
+#include "desktop/MessageBox.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "WaveGraph/PixelScale.h"
 #include "WaveGraph/RiffHeader.h"
-#include "platform/Image.h"
+#include "canvas/Image.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Wykres/Wykres.h"
 
-#include "platform/FormatValue.h"
-#include "platform/Nearest.h"
+#include "base/FormatValue.h"
+#include "base/Nearest.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Image.h"
+#include "canvas/Image.h"
 
 #include <QColor>
 #include <QFlags>

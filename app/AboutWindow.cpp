@@ -1,7 +1,7 @@
 #include "app/AboutWindow.h"
 
 #include "app/AboutPictures.h"
-#include "platform/Glyph.h"
+#include "desktop/Glyph.h"
 
 #include <QFile>
 #include <QLabel>

@@ -10,11 +10,11 @@
 #include "app/AnchoredArea.h"
 #include "app/OpenDialog.h"
 #include "app/StatusBar.h"
-#include "platform/Application.h"
-#include "platform/Glyph.h"
-#include "platform/MediaPlayer.h"
-#include "platform/Nearest.h"
-#include "platform/VolumeControl.h"
+#include "base/Nearest.h"
+#include "desktop/Application.h"
+#include "desktop/Glyph.h"
+#include "desktop/VolumeControl.h"
+#include "sound/MediaPlayer.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/AboutWindow.h"
 #include "app/MainWindow.h"
-#include "platform/Application.h"
-#include "platform/TerminationSignals.h"
+#include "desktop/Application.h"
+#include "desktop/TerminationSignals.h"
 
 int main(int argc, char* argv[])
 {

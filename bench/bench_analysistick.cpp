@@ -5,7 +5,7 @@
 #include "LineIn/LineIn.h"
 #include "Wykres/Wykres.h"
 #include "app/MainWindow.h"
-#include "platform/Application.h"
+#include "desktop/Application.h"
 
 #include "bench/WidgetBenchmarkMain.h"
 

@@ -2,7 +2,7 @@
 // reader, then redraws at several zooms and scroll offsets, as the program's
 // playback would scroll a loaded file.
 #include "WaveGraph/WaveGraph.h"
-#include "platform/MessageBox.h"
+#include "desktop/MessageBox.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 // side is busy.
 #include "LineIn/LineIn.h"
 
-#include "ScriptedSource.h"
+#include "sound/tests/ScriptedSource.h"
 
 #include <QDeadlineTimer>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "WaveGraph/WaveGraph.h"
 #include "WaveGraph/tests/WavFixture.h"
 
-#include "platform/Error.h"
-#include "platform/MessageBox.h"
+#include "base/Error.h"
+#include "desktop/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "WaveGraph/WaveGraph.h"
 #include "WaveGraph/tests/WavFixture.h"
 
-#include "platform/Canvas.h"
-#include "platform/MessageBox.h"
-#include "platform/Nearest.h"
+#include "base/Nearest.h"
+#include "canvas/Canvas.h"
+#include "desktop/MessageBox.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "Wykres/Wykres.h"
 
-#include "platform/Nearest.h"
+#include "base/Nearest.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #include "Wykres/Wykres.h"
 
-#include "platform/FormatValue.h"
+#include "base/FormatValue.h"
 
 #include <QAction>
 #include <QApplication>

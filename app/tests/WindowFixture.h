@@ -2,8 +2,8 @@
 
 #include "app/AboutWindow.h"
 #include "app/MainWindow.h"
-#include "platform/Application.h"
-#include "platform/MessageBox.h"
+#include "desktop/Application.h"
+#include "desktop/MessageBox.h"
 
 #include <QList>
 #include <QString>

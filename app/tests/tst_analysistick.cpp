@@ -7,7 +7,7 @@
 #include "LineIn/LineIn.h"
 #include "Wykres/Wykres.h"
 #include "app/StatusBar.h"
-#include "platform/Nearest.h"
+#include "base/Nearest.h"
 
 #include <QAction>
 #include <QPushButton>

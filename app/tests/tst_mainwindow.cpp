@@ -8,7 +8,7 @@
 #include "Wykres/Wykres.h"
 #include "app/OpenDialog.h"
 #include "app/StatusBar.h"
-#include "platform/Error.h"
+#include "base/Error.h"
 
 #include <QAction>
 #include <QDir>

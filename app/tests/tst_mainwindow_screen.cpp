@@ -12,7 +12,7 @@
 
 #include "LineIn/LineIn.h"
 #include "Wykres/Wykres.h"
-#include "platform/Nearest.h"
+#include "base/Nearest.h"
 #include "testsupport/TestProcess.h"
 #include "testsupport/TestXvfb.h"
 

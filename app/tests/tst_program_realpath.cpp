@@ -3,7 +3,7 @@
 // keystrokes (xdotool) and judged by screenshots and its exit code.
 #include "app/tests/ProgramDriver.h"
 
-#include "platform/Nearest.h"
+#include "base/Nearest.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

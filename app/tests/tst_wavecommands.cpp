@@ -7,7 +7,7 @@
 #include "WaveGraph/tests/WavFixture.h"
 #include "app/OpenDialog.h"
 #include "app/StatusBar.h"
-#include "platform/MediaPlayer.h"
+#include "sound/MediaPlayer.h"
 #include "testsupport/TestPulseAudio.h"
 
 #include <QAccessible>

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "canvas/Canvas.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+// The image control of the drawn controls: owns an off-screen picture of the
+// control's size and shows it as a whole. The picture is made at the first
+// canvas use after it was discarded, with a fresh canvas (default pen, brush
+// and font). Window thread only.
+//
+// Drawing only marks the picture as changed. Once the drawing handler has
+// returned, the picture is compared with what the control last put on the
+// screen, and only the rectangle where they differ is repainted: a picture
+// redrawn the same as before costs no repaint, and a changed one only its
+// changed part (the drawn controls rebuild the whole picture on every
+// redraw, though most of it stays the same from one redraw to the next).
+class TImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* owner = nullptr);
+    ~TImage() override;
+
+    // Creates the picture at the control's current size when there is none,
+    // and schedules showing it: whatever is drawn will be shown.
+    TCanvas& Canvas();
+    // The picture as drawn so far (null when there is none).
+    const QImage& Picture();
+    // Drops the picture; the next Canvas() makes one of the current size.
+    void DiscardPicture();
+
+    // Tooltip text, shown while ShowHint is on.
+    QString Hint() const { return FHint; }
+    void SetHint(const QString& hint);
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool show);
+
+protected:
+    // Shows the hint as plain text.
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyToolTip();
+    void showChanges();
+    bool paintsOnScreen(QPainter& painter) const;
+
+    QImage FPicture;
+    std::unique_ptr<TCanvas> FCanvas;
+    // The control's pixels as last painted into its window, for finding
+    // what a new picture changes. Only parts of the picture that differ
+    // from it are repainted.
+    QImage FShown;
+    bool FShowScheduled = false;
+    QString FHint;
+    bool FShowHint = false;
+};

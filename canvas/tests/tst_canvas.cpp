@@ -1,0 +1,211 @@
+#include "canvas/Image.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace {
+
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb Red = qRgb(255, 0, 0);
+
+// A 40 x 30 control with a black picture and a red pen.
+struct Fixture {
+    TImage image;
+    TCanvas* canvas;
+    Fixture()
+    {
+        image.resize(40, 30);
+        canvas = &image.Canvas();
+        canvas->SetBrushColor(Qt::black);
+        canvas->FillRect(0, 0, 40, 30);
+        canvas->SetPenColor(Qt::red);
+    }
+    QRgb at(int x, int y) { return image.Picture().pixel(x, y); }
+    int countRed()
+    {
+        int n = 0;
+        const QImage& p = image.Picture();
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                n += p.pixel(x, y) == Red;
+        return n;
+    }
+};
+
+} // namespace
+
+class CanvasTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pictureHasControlSizeAndIsRemadeAfterDiscard()
+    {
+        Fixture f;
+        QCOMPARE(f.image.Picture().size(), QSize(40, 30));
+        f.image.DiscardPicture();
+        QVERIFY(f.image.Picture().isNull());
+        f.image.resize(50, 20);
+        TCanvas& fresh = f.image.Canvas();
+        QCOMPARE(f.image.Picture().size(), QSize(50, 20));
+        QCOMPARE(fresh.PenColor(), QColor(Qt::black)); // a new canvas has default state
+    }
+
+    void lineOmitsEndPoint_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::newRow("right") << QPoint(2, 5) << QPoint(12, 5);
+        QTest::newRow("left") << QPoint(12, 5) << QPoint(2, 5);
+        QTest::newRow("down") << QPoint(5, 2) << QPoint(5, 20);
+        QTest::newRow("up") << QPoint(5, 20) << QPoint(5, 2);
+        QTest::newRow("diagonal") << QPoint(1, 1) << QPoint(21, 21);
+        QTest::newRow("shallow") << QPoint(0, 3) << QPoint(30, 10);
+        QTest::newRow("steep back") << QPoint(30, 28) << QPoint(25, 1);
+    }
+    void lineOmitsEndPoint()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        Fixture f;
+        f.canvas->MoveTo(from.x(), from.y());
+        f.canvas->LineTo(to.x(), to.y());
+        QCOMPARE(f.at(from.x(), from.y()), Red);
+        QCOMPARE(f.at(to.x(), to.y()), Black);
+        const int length = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+        QCOMPARE(f.countRed(), length); // one pixel per step of the major axis
+        QCOMPARE(f.canvas->PenPos(), to);
+    }
+
+    void zeroLengthLinePaintsNothing()
+    {
+        Fixture f;
+        f.canvas->MoveTo(4, 4);
+        f.canvas->LineTo(4, 4);
+        QCOMPARE(f.countRed(), 0);
+    }
+
+    void dottedLinePaintsOneInThree()
+    {
+        Fixture f;
+        f.canvas->SetPenStyle(TPenStyle::Dot);
+        f.canvas->MoveTo(0, 3);
+        f.canvas->LineTo(12, 3);
+        for (int x = 0; x < 12; ++x)
+            QCOMPARE(f.at(x, 3), x % 3 == 0 ? Red : Black);
+    }
+
+    void farAwayLineIsClippedByThePicture()
+    {
+        Fixture f;
+        f.canvas->MoveTo(10, 15);
+        f.canvas->LineTo(10, -2000000000); // straight up, far beyond the edge
+        for (int y = 0; y <= 15; ++y)
+            QCOMPARE(f.at(10, y), Red);
+        f.canvas->MoveTo(-2000000000, 2000000000);
+        f.canvas->LineTo(2000000000, -2000000000); // through the picture's corner region
+        f.canvas->MoveTo(2100000000, 5);
+        f.canvas->LineTo(-2100000000, 5);
+        for (int x = 0; x < 40; ++x)
+            QCOMPARE(f.at(x, 5), Red);
+    }
+
+    // Lines from far outside cross the picture on the pixels of the whole
+    // line: the first visible step is found without walking to it.
+    void farLineKeepsItsSlope_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        // Column x is painted in row (x + shift) * rise / run, rounded half up.
+        QTest::addColumn<int>("rise");
+        QTest::addColumn<int>("run");
+        QTest::addColumn<int>("shift");
+        QTest::newRow("diagonal across the whole int range")
+            << QPoint(-2147483647 - 1, -2147483647 - 1) << QPoint(2147483647, 2147483647) << 1 << 1 << 0;
+        QTest::newRow("half slope") << QPoint(-2000000000, -1000000000) << QPoint(2000000000, 1000000000) << 1 << 2
+                                    << 0;
+        QTest::newRow("half slope, odd start") << QPoint(-2000000001, -1000000000) << QPoint(1999999999, 1000000000)
+                                               << 1 << 2 << 1;
+    }
+    void farLineKeepsItsSlope()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(int, rise);
+        QFETCH(int, run);
+        QFETCH(int, shift);
+        Fixture f;
+        f.canvas->MoveTo(from.x(), from.y());
+        f.canvas->LineTo(to.x(), to.y());
+        int inside = 0;
+        for (int x = 0; x < 40; ++x) {
+            const int y = (2 * (x + shift) * rise + run) / (2 * run);
+            if (y < 30) {
+                QVERIFY2(f.at(x, y) == Red, qPrintable(QStringLiteral("x %1 y %2").arg(x).arg(y)));
+                ++inside;
+            }
+        }
+        QCOMPARE(f.countRed(), inside);
+    }
+
+    void fillRectExcludesRightAndBottom()
+    {
+        Fixture f;
+        f.canvas->SetBrushColor(Qt::red);
+        f.canvas->FillRect(5, 6, 8, 9);
+        QCOMPARE(f.countRed(), 9);
+        QCOMPARE(f.at(7, 8), Red);
+        QCOMPARE(f.at(8, 8), Black);
+        QCOMPARE(f.at(7, 9), Black);
+    }
+
+    void textIsDrawnOnOpaqueBrushCell()
+    {
+        Fixture f;
+        f.canvas->MoveTo(0, 12);
+        f.canvas->LineTo(40, 12); // a line that the text cell must blank
+        f.canvas->SetBrushColor(QColor(0, 0, 255));
+        f.canvas->SetFontColor(Qt::white);
+        const QString text = QStringLiteral("8");
+        f.canvas->TextOut(3, 4, text);
+        const int w = f.canvas->TextWidth(text), h = f.canvas->TextHeight(text);
+        QVERIFY(w > 0 && h > 0);
+        const QImage& p = f.image.Picture();
+        QCOMPARE(p.pixel(3, 4), qRgb(0, 0, 255));           // top-left of the cell
+        QCOMPARE(p.pixel(3 + w - 1, 4 + h - 1), qRgb(0, 0, 255));
+        QCOMPARE(p.pixel(3 + w, 12), Red);                  // right of the cell: line intact
+        QCOMPARE(p.pixel(2, 4), Black);                     // left of the cell untouched
+        bool anyWhite = false;
+        for (int y = 4; y < 4 + h; ++y)
+            for (int x = 3; x < 3 + w; ++x)
+                anyWhite |= qRed(p.pixel(x, y)) > 200 && qBlue(p.pixel(x, y)) > 200 && qGreen(p.pixel(x, y)) > 200;
+        QVERIFY(anyWhite);
+    }
+
+    void linesAndTextInterleave()
+    {
+        Fixture f;
+        f.canvas->SetFontColor(Qt::white);
+        f.canvas->TextOut(0, 0, QStringLiteral("1"));
+        f.canvas->MoveTo(0, 25);
+        f.canvas->LineTo(30, 25);
+        f.canvas->TextOut(20, 0, QStringLiteral("2"));
+        QCOMPARE(f.at(29, 25), Red);
+        QImage copy = f.image.Picture(); // a copy must not see later drawing
+        f.canvas->MoveTo(0, 27);
+        f.canvas->LineTo(30, 27);
+        QCOMPARE(copy.pixel(5, 27), Black);
+        QCOMPARE(f.at(5, 27), Red);
+    }
+
+    void hintIsTooltipOnlyWhileShown()
+    {
+        TImage image;
+        image.SetHint(QStringLiteral("X= 1"));
+        QVERIFY(image.toolTip().isEmpty());
+        image.SetShowHint(true);
+        QCOMPARE(image.toolTip(), QStringLiteral("X= 1"));
+    }
+};
+
+QTEST_MAIN(CanvasTest)
+#include "tst_canvas.moc"

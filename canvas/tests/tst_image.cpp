@@ -1,0 +1,154 @@
+// The image control on its way to the screen: after drawing, only the
+// rectangle where the picture differs from what the control last painted is
+// repainted, and the window's backing store (what the platform puts on the
+// screen) always ends up holding the picture.
+#include "canvas/Image.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+// Drawing added to the fixture's picture.
+using TChange = std::function<void(TCanvas&)>;
+Q_DECLARE_METATYPE(TChange)
+
+namespace {
+
+// An image control that records the regions it is asked to paint.
+class TRecordingImage : public TImage
+{
+public:
+    QList<QRegion> Painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Painted.append(event->region());
+        TImage::paintEvent(event);
+    }
+};
+
+// A shown 60 x 40 control with a black picture crossed by a red line.
+struct Fixture
+{
+    TRecordingImage image;
+    Fixture()
+    {
+        image.resize(60, 40);
+        Draw([](TCanvas&) {});
+        image.show();
+        if (QTest::qWaitForWindowExposed(&image))
+            Settle();
+        image.Painted.clear();
+    }
+    // A full redraw as the drawn controls do it, with `extra` drawn on top.
+    void Draw(const TChange& extra)
+    {
+        TCanvas& canvas = image.Canvas();
+        canvas.SetBrushColor(Qt::black);
+        canvas.FillRect(0, 0, 60, 40);
+        canvas.SetPenColor(Qt::red);
+        canvas.MoveTo(0, 20);
+        canvas.LineTo(60, 20);
+        extra(canvas);
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // What the window's backing store holds.
+    QImage Shown()
+    {
+        return image.screen()->grabWindow(image.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+void Dot(TCanvas& canvas, int x, int y)
+{
+    canvas.MoveTo(x, y);
+    canvas.LineTo(x + 1, y);
+}
+
+} // namespace
+
+class ImageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void repaintsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<TChange>("change");
+        QTest::addColumn<QRegion>("repainted");
+
+        QTest::newRow("the same picture again") << TChange([](TCanvas&) {}) << QRegion();
+        QTest::newRow("one pixel") << TChange([](TCanvas& c) { Dot(c, 7, 3); })
+                                   << QRegion(7, 3, 1, 1);
+        QTest::newRow("two pixels far apart")
+            << TChange([](TCanvas& c) {
+                   Dot(c, 2, 35);
+                   Dot(c, 50, 5);
+               })
+            << QRegion(2, 5, 49, 31);
+        QTest::newRow("the corners") << TChange([](TCanvas& c) {
+            Dot(c, 0, 0);
+            Dot(c, 59, 39);
+        }) << QRegion(0, 0, 60, 40);
+        QTest::newRow("drawn over, then back as it was")
+            << TChange([](TCanvas& c) {
+                   c.SetPenColor(Qt::yellow);
+                   c.MoveTo(0, 20);
+                   c.LineTo(60, 20);
+                   c.SetPenColor(Qt::red);
+                   c.MoveTo(0, 20);
+                   c.LineTo(60, 20);
+               })
+            << QRegion();
+    }
+
+    void repaintsOnlyWhatChanged()
+    {
+        QFETCH(TChange, change);
+        QFETCH(QRegion, repainted);
+        Fixture f;
+        f.Draw(change);
+        Fixture::Settle();
+        QRegion painted;
+        for (const QRegion& region : f.image.Painted)
+            painted += region;
+        QCOMPARE(painted, repainted);
+        QCOMPARE(f.Shown(), f.image.Picture());
+    }
+
+    // Painting into a grab is not painting on the screen: the screen still
+    // gets the change.
+    void grabBeforeTheScreenDoesNotHideAChange()
+    {
+        Fixture f;
+        f.Draw([](TCanvas& c) { Dot(c, 10, 10); });
+        const QImage grabbed = f.image.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(grabbed, f.image.Picture());
+        Fixture::Settle();
+        QCOMPARE(f.Shown(), f.image.Picture());
+    }
+
+    // A new picture after a resize is shown whole, also where it happens to
+    // equal the old one.
+    void resizedControlShowsTheNewPicture()
+    {
+        Fixture f;
+        f.image.resize(80, 50);
+        f.image.DiscardPicture();
+        f.Draw([](TCanvas& c) { Dot(c, 70, 45); });
+        Fixture::Settle();
+        QCOMPARE(f.image.Picture().size(), QSize(80, 50));
+        QCOMPARE(f.Shown(), f.image.Picture());
+    }
+};
+
+QTEST_MAIN(ImageTest)
+#include "tst_image.moc"
