@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/SoundFormat.h"
 #include "sound/WaveIn.h"
 
 #include <QObject>
@@ -9,10 +10,10 @@
 #include <memory>
 #include <mutex>
 
-inline constexpr quint32 LineInSampleRate = 16000;   // Hz, one channel, 16-bit
+inline constexpr quint32 LineInSampleRate = SoundFormat::SampleRate; // Hz, one channel, 16-bit
 inline constexpr int WaveBufferCount = 2;            // one with the device, one being read
 inline constexpr int WaveBufferBytes = 4096;         // 2048 samples: 128 ms
-inline constexpr int LineInBlockSamples = 512;       // published from the start of each full buffer
+inline constexpr int LineInBlockSamples = SoundFormat::BlockLength; // published from the start of each full buffer
 
 // Keeps the default sound input recording into two buffers used in turn and
 // publishes the first 512 samples of each full buffer in LineInSamples,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ltas/SoundFile.h"
+#include "base/SoundFormat.h"
 
 #include <QString>
 
@@ -15,8 +16,8 @@
 class TBlockReader
 {
 public:
-    static constexpr int SampleRate = 16000; // samples per second
-    static constexpr int BlockLength = 512;  // samples per block
+    static constexpr int SampleRate = SoundFormat::SampleRate;
+    static constexpr int BlockLength = SoundFormat::BlockLength;
 
     using TBlockSink = std::function<void(std::span<const double, BlockLength> block)>;
     using TProgress = std::function<void(double doneFraction)>;

@@ -4,22 +4,15 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr quint32 TransformLength = 1024; // points: the block plus as many zeros
-
-} // namespace
-
 TLtasAverage::TLtasAverage(int numPoints, std::optional<std::int32_t> gate)
     : FNumPoints(numPoints)
     , FFixedGate(gate.has_value())
     , FNoiseLevel(gate.value_or(0))
     , FCalibrating(!gate.has_value())
-    , FWeights(numPoints)
     , FSpectrum(std::size_t(numPoints), 0.0)
     , FSum(std::size_t(numPoints), 0.0)
 {
-    FFourier.SetNumSamples(TransformLength);
+    FFourier.SetNumSamples(SpectrumAnalysis::TransformLength);
 }
 
 void TLtasAverage::AddBlock(std::span<const double, BlockLength> block)
@@ -27,8 +20,7 @@ void TLtasAverage::AddBlock(std::span<const double, BlockLength> block)
     for (std::size_t i = 0; i < block.size(); ++i)
         FFourier.Input[i].Re = block[i];
     FFourier.Execute();
-    for (int i = 1; i < FNumPoints; ++i)
-        FSpectrum[std::size_t(i)] = double(FFourier.Amplitude(quint32(i)) * FWeights[i]);
+    SpectrumAnalysis::WriteWeightedSpectrum(FFourier, FSpectrum);
     ++FBlocksSeen;
 
     if (!FCalibrating) {
@@ -37,10 +29,7 @@ void TLtasAverage::AddBlock(std::span<const double, BlockLength> block)
     }
     // The program's calibration, one block per tick: the first blocks only
     // settle, the next ones measure.
-    const long long step = FBlocksSeen - 1;
-    if (step >= NoiseGate::FirstMeasuringStep)
-        FLevelCandidate = NoiseGate::Candidate(Peak(FSpectrum));
-    FNoiseLevel = std::max(FNoiseLevel, FLevelCandidate);
+    NoiseGate::MeasureStep(int(FBlocksSeen - 1), [this] { return Peak(FSpectrum); }, FLevelCandidate, FNoiseLevel);
     FCalibrationSpectra.push_back(FSpectrum);
     if (FBlocksSeen == NoiseGate::CalibrationLength)
         endCalibration();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FastFourier/FastFourier.h"
-#include "Spectrum/SpectrumWeights.h"
+#include "Spectrum/SpectrumAnalysis.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,10 +20,7 @@
 class TLtasAverage
 {
 public:
-    static constexpr int BlockLength = 512;                  // samples per block
-    static constexpr int NarrowPoints = 256;                 // chart points, 0 .. 4000 Hz
-    static constexpr int WidePoints = 512;                   // chart points, 0 .. 8000 Hz
-    static constexpr double HertzPerPoint = 16000.0 / 1024; // sample rate / transform length
+    static constexpr int BlockLength = SoundFormat::BlockLength; // samples per block
 
     // numPoints: 256 (0 .. 4000 Hz) or 512 (0 .. 8000 Hz); gate: a fixed
     // threshold in chart Y units, or none to calibrate one.
@@ -59,7 +56,6 @@ private:
     bool FCalibrating;
     std::vector<std::vector<double>> FCalibrationSpectra; // held until the gate is known
     TFastFourier FFourier;
-    TSpectrumWeights FWeights;
     std::vector<double> FSpectrum;
     std::vector<double> FSum;
     long long FBlocksSeen = 0;

@@ -1,6 +1,6 @@
 #include "Ltas/LtasChart.h"
 
-#include "Ltas/LtasAverage.h"
+#include "Spectrum/SpectrumAnalysis.h"
 #include "Wykres/Wykres.h"
 
 QImage DrawLtasChart(const std::vector<double>& live, const std::vector<double>* templ, QSize size)
@@ -9,11 +9,7 @@ QImage DrawLtasChart(const std::vector<double>& live, const std::vector<double>*
     chart.resize(size);
     chart.SetIntegerX(true);
     chart.SetNumPoints(static_cast<int>(live.size()));
-    chart.AxeYVisible = false;
-    chart.Wykr1Color = QColor(255, 255, 0);
-    chart.Wykr2Color = QColor(192, 192, 192);
-    chart.StepX = TLtasAverage::HertzPerPoint;
-    chart.UnitX = QStringLiteral("[Hz]");
+    SpectrumAnalysis::StyleChart(chart);
     chart.Wykr1Y = live;
     if (templ)
         chart.Wykr2Y = *templ;

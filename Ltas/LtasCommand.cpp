@@ -7,6 +7,7 @@
 #include "Ltas/LtasError.h"
 #include "Ltas/LtasOptions.h"
 #include "Ltas/ProgressLine.h"
+#include "Spectrum/SpectrumAnalysis.h"
 #include "desktop/Terminal.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ struct TFileAverage
 TFileAverage Average(const QString& path, const TLtasOptions& options)
 {
     TBlockReader reader(path, options.FromSeconds, options.ToSeconds);
-    TLtasAverage average(options.Wide ? TLtasAverage::WidePoints : TLtasAverage::NarrowPoints, options.Gate);
+    TLtasAverage average(options.Wide ? SpectrumAnalysis::WidePoints : SpectrumAnalysis::NarrowPoints, options.Gate);
     const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
     TProgressLine progress(path);
     reader.ReadBlocks([&average](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); },
@@ -129,7 +130,7 @@ int RunLtas(const QStringList& arguments)
         for (const QString& report : reports)
             Report(report);
         if (!options.CsvPath.isEmpty())
-            WriteCsv(options.CsvPath, LtasCsv(options.Files, spectra, TLtasAverage::HertzPerPoint));
+            WriteCsv(options.CsvPath, LtasCsv(options.Files, spectra, SpectrumAnalysis::HertzPerPoint));
         if (!options.PngPath.isEmpty())
             WritePng(options.PngPath, DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr,
                                                     options.PngSize));

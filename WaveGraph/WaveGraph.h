@@ -2,6 +2,7 @@
 
 #include "WaveGraph/PixelScale.h"
 #include "WaveGraph/RiffHeader.h"
+#include "canvas/Colors.h"
 #include "canvas/Image.h"
 
 #include <QColor>
@@ -52,7 +53,7 @@ private:
     double FZoom = 1.0;
 
 public:
-    QColor WaveColor = QColor(0, 255, 0);
+    QColor WaveColor = NamedColor::Lime;
     // Number of equal parts of the time axis.
     int DivisionsX = 8;
     // Number of samples of the loaded wave, as computed from its header.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/Colors.h"
 #include "canvas/Image.h"
 
 #include <QColor>
@@ -132,8 +133,8 @@ public:
     std::array<QAction*, 4> ChartMenuItems{};       // owned by ChartMenu
     bool FixedY = false;
     double FixedMinY = 0, FixedMaxY = 0;
-    QColor Wykr1Color{255, 255, 0};                 // yellow
-    QColor Wykr2Color{0, 255, 0};                   // lime
+    QColor Wykr1Color = NamedColor::Yellow;
+    QColor Wykr2Color = NamedColor::Lime;
     int DivisionsX = 10;
     int DivisionsY = 4;
     bool AxeXVisible = true;

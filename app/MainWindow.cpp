@@ -3,7 +3,7 @@
 #include "FastFourier/FastFourier.h"
 #include "LineIn/LineIn.h"
 #include "Spectrum/NoiseGate.h"
-#include "Spectrum/SpectrumWeights.h"
+#include "Spectrum/SpectrumAnalysis.h"
 #include "WaveGraph/WaveGraph.h"
 #include "Wykres/Wykres.h"
 #include "app/AboutWindow.h"
@@ -39,19 +39,10 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-constexpr int SampleRate = 16000;         // samples per second
-constexpr int TransformLength = 1024;     // points: the block plus as many zeros
 constexpr double FixedRangeTop = 10000.0; // chart's Y units, for a quiet input
 constexpr int AnalysisIntervalMs = 33;
 constexpr int PlaybackIntervalMs = 50;
 constexpr int PositionScale = 10000;      // playback position units per file
-
-// The weights of the largest chart, 0 .. 8000 Hz.
-const TSpectrumWeights& Weights()
-{
-    static const TSpectrumWeights weights(512);
-    return weights;
-}
 
 const QString NoiseLevelText = QStringLiteral("Auto Detect of Noise Level = ");
 
@@ -250,13 +241,9 @@ void TForm1::setUpAnalysis()
     NoiseLevel = 0;
     CalibrationTicks = 0;
     Calibrating = true;
-    FastFourier1->SetNumSamples(TransformLength);
-    Wykres1->SetNumPoints(256);
-    Wykres1->AxeYVisible = false;
-    Wykres1->Wykr1Color = QColor(255, 255, 0);
-    Wykres1->Wykr2Color = QColor(192, 192, 192);
-    Wykres1->StepX = double(SampleRate) / Wykres1->NumPoints() / 4;
-    Wykres1->UnitX = QStringLiteral("[Hz]");
+    FastFourier1->SetNumSamples(SpectrumAnalysis::TransformLength);
+    Wykres1->SetNumPoints(SpectrumAnalysis::NarrowPoints);
+    SpectrumAnalysis::StyleChart(*Wykres1);
     Wykres1->Wykr2Y[1] = 1.0;
     Wykres1->FixedMaxY = FixedRangeTop;
     Wykres1->FixedY = true;
@@ -285,12 +272,6 @@ void TForm1::Exit1Click()
     close();
 }
 
-void TForm1::writeWeightedSpectrum(std::vector<double>& trace) const
-{
-    for (int i = 1; i < Wykres1->NumPoints(); ++i)
-        trace[std::size_t(i)] = double(FastFourier1->Amplitude(quint32(i)) * Weights()[i]);
-}
-
 void TForm1::Timer2Timer()
 {
     {
@@ -299,7 +280,7 @@ void TForm1::Timer2Timer()
             FastFourier1->Input[i].Re = LineInSamples[i];
     }
     FastFourier1->Execute();
-    writeWeightedSpectrum(Wykres1->Wykr1Y);
+    SpectrumAnalysis::WriteWeightedSpectrum(*FastFourier1, Wykres1->Wykr1Y);
     Wykres1->FixedY = false;
     if (Calibrating) {
         // Nothing is drawn while the noise is being measured.
@@ -307,10 +288,7 @@ void TForm1::Timer2Timer()
             Calibrating = false;
             return;
         }
-        if (CalibrationTicks >= NoiseGate::FirstMeasuringStep)
-            LevelCandidate = NoiseGate::Candidate(Wykres1->PeakY());
-        if (NoiseLevel < LevelCandidate)
-            NoiseLevel = LevelCandidate;
+        NoiseGate::MeasureStep(CalibrationTicks, [this] { return Wykres1->PeakY(); }, LevelCandidate, NoiseLevel);
         ++CalibrationTicks;
         return;
     }
@@ -322,7 +300,7 @@ void TForm1::Timer2Timer()
 
 void TForm1::BitBtn5Click()
 {
-    writeWeightedSpectrum(Wykres1->Wykr2Y);
+    SpectrumAnalysis::WriteWeightedSpectrum(*FastFourier1, Wykres1->Wykr2Y);
 }
 
 void TForm1::AdaptNoiseLevel1Click()
@@ -335,13 +313,12 @@ void TForm1::AdaptNoiseLevel1Click()
 void TForm1::N8000Hz1Click()
 {
     Timer2->stop();
-    if (N8000Hz1->isChecked()) {
-        Wykres1->SetNumPoints(256);
-        Wykres1->StepX = double(SampleRate) / Wykres1->NumPoints() / 4;
-    } else {
-        Wykres1->SetNumPoints(512);
-        Wykres1->StepX = double(SampleRate) / Wykres1->NumPoints() / 2;
-    }
+    if (N8000Hz1->isChecked())
+        Wykres1->SetNumPoints(SpectrumAnalysis::NarrowPoints);
+    else
+        Wykres1->SetNumPoints(SpectrumAnalysis::WidePoints);
+    // Both ranges show their points at the same spacing.
+    Wykres1->StepX = SpectrumAnalysis::HertzPerPoint;
     SetCheckMark(N8000Hz1, !N8000Hz1->isChecked());
     Timer2->start();
 }

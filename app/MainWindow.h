@@ -3,7 +3,6 @@
 #include <QMainWindow>
 
 #include <cstdint>
-#include <vector>
 
 class QAction;
 class QMenu;
@@ -95,7 +94,6 @@ private:
     void createMenus();
     void connectHandlers();
     void setUpAnalysis();
-    void writeWeightedSpectrum(std::vector<double>& trace) const;
 
     TAnchoredArea* FClientArea = nullptr;
 };

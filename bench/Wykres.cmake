@@ -2,5 +2,5 @@
 # plain fill of the same picture.
 vorlena_add_benchmark(bench_wykres
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_wykres.cpp
-  LIBS Wykres
+  LIBS Wykres Spectrum
 )

@@ -1,6 +1,6 @@
 #include "FastFourier/FastFourier.h"
 #include "FastFourier/tests/LiteralFourier.h"
-#include "Spectrum/SpectrumWeights.h"
+#include "Spectrum/SpectrumAnalysis.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,9 +12,9 @@
 // followed by 512 zeros, imaginary parts zero, no window.
 namespace {
 
-constexpr quint32 TransformLength = 1024;
-constexpr int BlockLength = 512;   // samples per captured block
-constexpr int SpectrumPoints = 512; // chart points at the 0-8000 Hz range
+constexpr quint32 TransformLength = SpectrumAnalysis::TransformLength;
+constexpr int BlockLength = SoundFormat::BlockLength;       // samples per captured block
+constexpr int SpectrumPoints = SpectrumAnalysis::WidePoints; // chart points at the 0-8000 Hz range
 
 std::array<std::int16_t, BlockLength> CapturedBlock()
 {
@@ -82,16 +82,13 @@ BENCHMARK(BM_ExecuteComplexInput);
 void BM_TickArithmetic(benchmark::State& state)
 {
     const auto block = CapturedBlock();
-    const TSpectrumWeights weights(SpectrumPoints);
     std::array<double, SpectrumPoints> trace{};
     TFastFourier fourier;
     fourier.SetNumSamples(TransformLength);
     for (auto _ : state) {
         LoadBlock(fourier, block);
         fourier.Execute();
-        for (int i = 1; i < SpectrumPoints; ++i)
-            trace[static_cast<std::size_t>(i)]
-                = static_cast<double>(fourier.Amplitude(static_cast<quint32>(i)) * weights[i]);
+        SpectrumAnalysis::WriteWeightedSpectrum(fourier, trace);
         benchmark::DoNotOptimize(trace.data());
         benchmark::ClobberMemory();
     }

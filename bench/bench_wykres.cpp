@@ -1,3 +1,4 @@
+#include "Spectrum/SpectrumAnalysis.h"
 #include "Wykres/Wykres.h"
 
 #include "bench/WidgetBenchmarkMain.h"
@@ -11,8 +12,8 @@
 namespace {
 
 constexpr int ChartWidth = 693, ChartHeight = 126; // pixels, as in the main window
-constexpr int Bins = 512;                          // the "8000 Hz" mode
-constexpr double HertzPerBin = 15.625;
+constexpr int Bins = SpectrumAnalysis::WidePoints; // the "8000 Hz" mode
+constexpr double HertzPerBin = SpectrumAnalysis::HertzPerPoint;
 
 // The chart as the main window sets it up, with a voiced-like spectrum
 // (harmonics of 150 Hz over a falling floor) live and a shifted copy as the
@@ -22,11 +23,7 @@ void SetUp(TWykres& chart)
     chart.resize(ChartWidth, ChartHeight);
     chart.SetIntegerX(true);
     chart.SetNumPoints(Bins);
-    chart.AxeYVisible = false;
-    chart.Wykr1Color = QColor(255, 255, 0);
-    chart.Wykr2Color = QColor(192, 192, 192);
-    chart.StepX = HertzPerBin;
-    chart.UnitX = QStringLiteral("[Hz]");
+    SpectrumAnalysis::StyleChart(chart);
     chart.FixedMaxY = 10000.0;
     for (int i = 1; i < Bins; ++i) {
         const double hertz = i * HertzPerBin;

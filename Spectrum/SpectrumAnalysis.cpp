@@ -1,0 +1,33 @@
+#include "Spectrum/SpectrumAnalysis.h"
+
+#include "FastFourier/FastFourier.h"
+#include "Spectrum/SpectrumWeights.h"
+#include "Wykres/Wykres.h"
+#include "canvas/Colors.h"
+
+namespace {
+
+// The weights of the largest chart; a smaller one uses their start.
+const TSpectrumWeights& Weights()
+{
+    static const TSpectrumWeights weights(SpectrumAnalysis::WidePoints);
+    return weights;
+}
+
+} // namespace
+
+void SpectrumAnalysis::WriteWeightedSpectrum(const TFastFourier& fourier, std::span<double> trace)
+{
+    const TSpectrumWeights& weights = Weights();
+    for (int i = 1; i < int(trace.size()); ++i)
+        trace[std::size_t(i)] = double(fourier.Amplitude(quint32(i)) * weights[i]);
+}
+
+void SpectrumAnalysis::StyleChart(TWykres& chart)
+{
+    chart.AxeYVisible = false;
+    chart.Wykr1Color = NamedColor::Yellow;
+    chart.Wykr2Color = NamedColor::Silver;
+    chart.StepX = HertzPerPoint;
+    chart.UnitX = QStringLiteral("[Hz]");
+}
