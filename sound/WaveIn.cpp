@@ -173,18 +173,27 @@ TWaveInResult WaveInOpen(TWaveInHandle* handle, const TWaveFormat& format, TWave
     return TWaveInResult::NoError;
 }
 
-TWaveInResult WaveInPrepareHeader(TWaveInHandle handle, TWaveHeader* header)
+namespace {
+
+// A header call's checks, in the classic order: the handle, then the header.
+TWaveInResult CallWithHeader(TWaveInHandle handle, TWaveHeader* header,
+                             TWaveInResult (TWaveInDevice::*call)(TWaveHeader&))
 {
     if (handle == nullptr)
         return TWaveInResult::InvalidHandle;
-    return header ? handle->Prepare(*header) : TWaveInResult::InvalidParameter;
+    return header ? (handle->*call)(*header) : TWaveInResult::InvalidParameter;
+}
+
+} // namespace
+
+TWaveInResult WaveInPrepareHeader(TWaveInHandle handle, TWaveHeader* header)
+{
+    return CallWithHeader(handle, header, &TWaveInDevice::Prepare);
 }
 
 TWaveInResult WaveInAddBuffer(TWaveInHandle handle, TWaveHeader* header)
 {
-    if (handle == nullptr)
-        return TWaveInResult::InvalidHandle;
-    return header ? handle->AddBuffer(*header) : TWaveInResult::InvalidParameter;
+    return CallWithHeader(handle, header, &TWaveInDevice::AddBuffer);
 }
 
 TWaveInResult WaveInStart(TWaveInHandle handle)
@@ -194,9 +203,7 @@ TWaveInResult WaveInStart(TWaveInHandle handle)
 
 TWaveInResult WaveInUnprepareHeader(TWaveInHandle handle, TWaveHeader* header)
 {
-    if (handle == nullptr)
-        return TWaveInResult::InvalidHandle;
-    return header ? handle->Unprepare(*header) : TWaveInResult::InvalidParameter;
+    return CallWithHeader(handle, header, &TWaveInDevice::Unprepare);
 }
 
 TWaveInResult WaveInReset(TWaveInHandle handle)

@@ -58,7 +58,6 @@ private:
     pa_context* FContext = nullptr;   // while connected
     pa_stream* FStream = nullptr;
     qint64 FStreamStart = 0;          // frame of the file where the stream began
-    qint64 FHeld = 0;                 // frame heard when the last stream went (pause, end, loss)
     bool FPlaying = false;
     bool FAtEnd = false;              // the whole file has been heard
     bool FEndOfFile = false;          // everything read and sent; draining
