@@ -67,13 +67,14 @@ void decode(const std::uint8_t* bytes, std::size_t count, int bytesPerSample, st
 
 } // namespace
 
+// The plot area inside the margins, named as the chart names its own.
 struct TWaveGraph::TPlotArea
 {
-    int L, T, R, B, W, H;
-    int PW() const { return W - L - R; }
-    int PH() const { return H - B - T; }
-    int Bottom() const { return H - B; }
-    int Right() const { return W - R; }
+    int LeftMargin, TopMargin, RightMargin, BottomMargin, Width, Height;
+    int PlotWidth() const { return Width - LeftMargin - RightMargin; }
+    int PlotHeight() const { return Height - BottomMargin - TopMargin; }
+    int PlotBottom() const { return Height - BottomMargin; }
+    int PlotRight() const { return Width - RightMargin; }
 };
 
 TWaveGraph::TWaveGraph(QWidget* owner)
@@ -130,37 +131,37 @@ void TWaveGraph::DrawAxes()
 
     // Time axis: a tick and the time of its sample, counted from the start
     // of the wave, at each of the DivisionsX + 1 division points.
-    const long double tickSpacing = a.PW() / static_cast<long double>(DivisionsX);
+    const long double tickSpacing = a.PlotWidth() / static_cast<long double>(DivisionsX);
     const long double samplesPerDivision = VisibleCount / static_cast<long double>(DivisionsX);
     for (int m = 0; m <= DivisionsX; ++m) {
-        const int x = a.L + Nearest(m * tickSpacing);
-        canvas.MoveTo(x, a.Bottom() - TickAbove);
-        canvas.LineTo(x, a.Bottom() + TickBelow);
+        const int x = a.LeftMargin + Nearest(m * tickSpacing);
+        canvas.MoveTo(x, a.PlotBottom() - TickAbove);
+        canvas.LineTo(x, a.PlotBottom() + TickBelow);
         const int time = Nearest((m * samplesPerDivision + FirstSample) * TimeStep);
-        canvas.TextOut(x - LabelShiftX, a.Bottom() + LabelShiftY, QString::number(time));
+        canvas.TextOut(x - LabelShiftX, a.PlotBottom() + LabelShiftY, QString::number(time));
     }
 
     canvas.SetPenStyle(TPenStyle::Dot);
     if (MaxY != MinY) {
         const long double range = std::int64_t(MaxY) - MinY;
-        const int y0 = a.Bottom() + Nearest(MinY / range * a.PH());
-        canvas.MoveTo(a.L, y0);
-        canvas.LineTo(a.Right(), y0);
+        const int y0 = a.PlotBottom() + Nearest(MinY / range * a.PlotHeight());
+        canvas.MoveTo(a.LeftMargin, y0);
+        canvas.LineTo(a.PlotRight(), y0);
     }
 
     canvas.SetPenStyle(TPenStyle::Solid);
-    canvas.MoveTo(a.L, a.Bottom());
-    canvas.LineTo(a.Right(), a.Bottom());
-    canvas.MoveTo(a.L, a.T);
-    canvas.LineTo(a.Right(), a.T);
-    canvas.MoveTo(a.L, a.T);
-    canvas.LineTo(a.L, a.Bottom());
-    canvas.MoveTo(a.Right(), a.T);
-    canvas.LineTo(a.Right(), a.Bottom());
+    canvas.MoveTo(a.LeftMargin, a.PlotBottom());
+    canvas.LineTo(a.PlotRight(), a.PlotBottom());
+    canvas.MoveTo(a.LeftMargin, a.TopMargin);
+    canvas.LineTo(a.PlotRight(), a.TopMargin);
+    canvas.MoveTo(a.LeftMargin, a.TopMargin);
+    canvas.LineTo(a.LeftMargin, a.PlotBottom());
+    canvas.MoveTo(a.PlotRight(), a.TopMargin);
+    canvas.LineTo(a.PlotRight(), a.PlotBottom());
 
     // Drawn last, on its opaque cell: it blanks the frame lines under it.
     canvas.SetFontColor(Silver);
-    canvas.TextOut(a.W - canvas.TextWidth(UnitX) - UnitRightGap, a.Bottom() - UnitRise, UnitX);
+    canvas.TextOut(a.Width - canvas.TextWidth(UnitX) - UnitRightGap, a.PlotBottom() - UnitRise, UnitX);
 }
 
 void TWaveGraph::Redraw()
@@ -173,17 +174,17 @@ void TWaveGraph::Redraw()
     } else {
         TCanvas& canvas = Canvas();
         canvas.SetPenColor(WaveColor);
-        const int middle = a.T + a.PH() / 2;
-        canvas.MoveTo(a.L, middle);
-        canvas.LineTo(a.Right(), middle);
+        const int middle = a.TopMargin + a.PlotHeight() / 2;
+        canvas.MoveTo(a.LeftMargin, middle);
+        canvas.LineTo(a.PlotRight(), middle);
     }
 }
 
 // The polyline through the shown samples, on top of the axes: sample i of
-// the window lies at column L + nearest(i / VisibleCount * PW), so the plot
-// width spans VisibleCount sample intervals. Only window positions whose
-// sample exists in Samples are drawn; the first point is repeated, as the
-// pen first moves to it.
+// the window lies at column LeftMargin + nearest(i / VisibleCount *
+// PlotWidth), so the plot width spans VisibleCount sample intervals. Only
+// window positions whose sample exists in Samples are drawn; the first point
+// is repeated, as the pen first moves to it.
 void TWaveGraph::drawWave(const TPlotArea& a)
 {
     const std::int64_t first = std::max<std::int64_t>(0, -std::int64_t(FirstSample));
@@ -193,10 +194,10 @@ void TWaveGraph::drawWave(const TPlotArea& a)
 
     // Divided first, as the rule states: the order decides how exact halves
     // round.
-    FColumns.SetScale(VisibleCount, a.PW());
-    FRows.SetScale(std::int64_t(MaxY) - MinY, a.PH());
-    const auto column = [&](std::int64_t i) { return a.L + FColumns.Offset(i); };
-    const auto row = [&](std::int32_t value) { return a.Bottom() - FRows.Offset(std::int64_t(value) - MinY); };
+    FColumns.SetScale(VisibleCount, a.PlotWidth());
+    FRows.SetScale(std::int64_t(MaxY) - MinY, a.PlotHeight());
+    const auto column = [&](std::int64_t i) { return a.LeftMargin + FColumns.Offset(i); };
+    const auto row = [&](std::int32_t value) { return a.PlotBottom() - FRows.Offset(std::int64_t(value) - MinY); };
     const std::int32_t* shown = Samples.data() + FirstSample;
 
     TCanvas& canvas = Canvas();
