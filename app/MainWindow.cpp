@@ -281,6 +281,8 @@ void TForm1::Timer2Timer()
     }
     FastFourier1->Execute();
     SpectrumAnalysis::WriteWeightedSpectrum(*FastFourier1, Wykres1->Wykr1Y);
+    // Cleared before PeakY is read: with FixedY set, PeakY would answer the
+    // fixed range's top instead of the live trace's peak.
     Wykres1->FixedY = false;
     if (Calibrating) {
         // Nothing is drawn while the noise is being measured.
@@ -295,6 +297,7 @@ void TForm1::Timer2Timer()
     // A quiet input is drawn on the fixed range instead of magnifying noise.
     Wykres1->FixedY = Wykres1->PeakY() < NoiseLevel;
     StatusBar1->SetPanelText(NoiseLevelText + QString::number(NoiseLevel));
+    // Redraw works the ranges out again, now with the FixedY just decided.
     Wykres1->Redraw();
 }
 
