@@ -140,7 +140,8 @@ apt-get -s install --no-install-recommends "${missing_packages[@]}" >"$log" 2>&1
   failed "apt cannot install ${missing_packages[*]}"
 removed=$(sed -n 's/^Remv \([^ ]*\).*/\1/p' "$log" | tr '\n' ' ')
 if [ -n "$removed" ]; then
-  echo "install-deps.sh: installing ${missing_packages[*]} would remove installed packages ($removed);" \
+  rm -f "$log"
+  echo "install-deps.sh: apt would have to remove installed packages for them (${removed% });" \
        "nothing was installed. Install what is missing by your own choice, or run the tests in a container." >&2
   exit 1
 fi

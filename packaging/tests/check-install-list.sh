@@ -12,7 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 apt_sim=(apt-get -s -q -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
          -o "Dir::State::status=$scratch/status" install --no-install-recommends)
 
-if [ -z "$(apt-cache policy gnome-core 2>/dev/null | grep Candidate: | grep -v '(none)')" ]; then
+if ! apt-cache policy gnome-core 2>/dev/null | grep Candidate: | grep -qv '(none)'; then
   echo "no package lists with gnome-core here (run apt-get update); skipped"
   exit 77
 fi
@@ -22,7 +22,7 @@ fi
 : >"$scratch/status"
 "${apt_sim[@]}" gnome-core pipewire-audio >"$scratch/desktop" 2>&1
 sed -n 's/^Inst \([^ ]*\) (\([^ ]*\) .*/\1=\2/p' "$scratch/desktop" >"$scratch/pins"
-apt-cache show $(cat "$scratch/pins") |
+xargs apt-cache show <"$scratch/pins" |
   awk 'BEGIN { RS = ""; ORS = "\n\n" } { sub(/\n/, "\nStatus: install ok installed\n"); print }' \
   >"$scratch/status"
 grep -qx "Package: pipewire-audio" "$scratch/status"

@@ -60,9 +60,11 @@ if dpkg-query -W -f='${db:Status-Abbrev}' vorlena 2>/dev/null | grep -q '^ii'; t
   echo "vorlena is installed here already: install not tried"
   exit 77
 fi
-brought=$(apt-get -s -q install --no-remove "$deb" | awk '$1 == "Inst" && $2 != "vorlena" { print $2 }')
+apt-get -s -q install --no-remove "$deb" >"$scratch/apt.log" 2>&1 ||
+  { cat "$scratch/apt.log"; fail "apt cannot install the package here"; }
+brought=$(awk '$1 == "Inst" && $2 != "vorlena" { printf "%s ", $2 }' "$scratch/apt.log")
 if [ -n "$brought" ]; then
-  echo "installing would also bring $(echo $brought): install not tried"
+  echo "installing would also bring ${brought}: install not tried"
   exit 77
 fi
 
