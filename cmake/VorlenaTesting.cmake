@@ -26,3 +26,21 @@ function(vorlena_add_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   endif()
 endfunction()
+
+# vorlena_test_in_locale(<test> <language_COUNTRY.UTF-8>)
+#
+# Runs a registered test in the given locale. A setup test compiles the
+# locale with localedef into the build's own folder, found through LOCPATH,
+# so the system's list of locales is never changed.
+function(vorlena_test_in_locale test locale)
+  set(dir ${PROJECT_BINARY_DIR}/locale)
+  file(MAKE_DIRECTORY ${dir})
+  set(fixture locale_${locale})
+  if(NOT TEST ${fixture})
+    string(REGEX REPLACE "\\..*$" "" source ${locale})
+    add_test(NAME ${fixture} COMMAND localedef -i ${source} -f UTF-8 ${dir}/${locale})
+    set_tests_properties(${fixture} PROPERTIES FIXTURES_SETUP ${fixture} LABELS unit)
+  endif()
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT LANG=${locale} LC_ALL=${locale} LOCPATH=${dir})
+  set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${fixture})
+endfunction()

@@ -14,8 +14,8 @@ class CommaLocaleValuesTest : public QObject
 {
     Q_OBJECT
 private slots:
-    // Without the locale installed the C library stays at "C" and the test
-    // would prove nothing; scripts/install-deps.sh generates both locales.
+    // Without the locale the C library stays at "C" and the test would prove
+    // nothing; a setup test compiles both locales into the build folder.
     void processUsesACommaLocale()
     {
         QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
