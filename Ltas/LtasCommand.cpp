@@ -79,7 +79,8 @@ void CheckOutputs(const TLtasOptions& options)
             throw TLtasError(QStringLiteral("%1 %2: that is a folder; give the name of %3 to write in it")
                                  .arg(output.Option, output.Path, output.Kind),
                              TLtasError::UsageExit);
-        if (info.isFile() && !(HasSuffix(output.Path, output.Suffix) && HasSuffix(target, output.Suffix)))
+        // By the name of what would be overwritten: a link's target.
+        if (info.isFile() && !HasSuffix(target, output.Suffix))
             throw TLtasError(QStringLiteral("will not replace %1, which exists and is not %2 by its name; %3")
                                  .arg(output.Path, output.Kind, meant),
                              TLtasError::UsageExit);

@@ -70,6 +70,7 @@ private slots:
         QFile garbage(path("garbage.wav"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write("RIFF but then nothing a sound file needs\n");
+        QVERIFY(QFile::link(QStringLiteral("teacher.flac"), path("link.png")));
         QFile oldCsv(path("old.csv"));
         QVERIFY(oldCsv.open(QIODevice::WriteOnly));
         oldCsv.write("frequency_hz,earlier.wav\r\n");
@@ -292,6 +293,9 @@ private slots:
             "did you mean --csv ltas.csv teacher.flac me.wav?");
         row("picture over a CSV", {QStringLiteral("--gate=0"), QStringLiteral("--png"), QStringLiteral("old.csv"), me}, 2,
             "will not replace old.csv, which exists and is not a PNG picture by its name");
+        row("picture through a link to a recording", {QStringLiteral("--gate=0"), QStringLiteral("--png"),
+                                                      QStringLiteral("link.png"), me},
+            2, "will not replace link.png, which exists and is not a PNG picture by its name");
         row("output is a folder", {QStringLiteral("--csv"), QStringLiteral("."), me}, 2,
             "--csv .: that is a folder; give the name of a CSV file to write in it");
         row("bad average", {QStringLiteral("--average"), QStringLiteral("loud"), me}, 2,
