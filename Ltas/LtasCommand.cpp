@@ -81,8 +81,11 @@ void CheckOutputs(const TLtasOptions& options)
                              TLtasError::UsageExit);
         // By the name of what would be overwritten: a link's target.
         if (info.isFile() && !HasSuffix(target, output.Suffix))
-            throw TLtasError(QStringLiteral("will not replace %1, which exists and is not %2 by its name; %3")
-                                 .arg(output.Path, output.Kind, meant),
+            throw TLtasError(info.isSymLink()
+                                 ? QStringLiteral("will not replace %1, a link to %2, which is not %3 by its name")
+                                       .arg(output.Path, target, output.Kind)
+                                 : QStringLiteral("will not replace %1, which exists and is not %2 by its name; %3")
+                                       .arg(output.Path, output.Kind, meant),
                              TLtasError::UsageExit);
         // Known before hours of audio are read.
         if (!info.absoluteDir().exists())

@@ -295,7 +295,7 @@ private slots:
             "will not replace old.csv, which exists and is not a PNG picture by its name");
         row("picture through a link to a recording", {QStringLiteral("--gate=0"), QStringLiteral("--png"),
                                                       QStringLiteral("link.png"), me},
-            2, "will not replace link.png, which exists and is not a PNG picture by its name");
+            2, "will not replace link.png, a link to ");
         row("output is a folder", {QStringLiteral("--csv"), QStringLiteral("."), me}, 2,
             "--csv .: that is a folder; give the name of a CSV file to write in it");
         row("bad average", {QStringLiteral("--average"), QStringLiteral("loud"), me}, 2,
