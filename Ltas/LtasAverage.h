@@ -35,9 +35,9 @@ enum class TLtasMean
 // and the average is taken over the blocks whose peak passes the noise gate.
 //
 // The recording's gate takes its noise level from the quietest tenth of the
-// blocks that are not silent, with the program's headroom, but
-// stays at least 20 dB below the loudest tenth, so a recording with no pause
-// keeps its voice. The start-up gate is calibrated on the first blocks the
+// blocks that are not silent, with the program's headroom, but stays at
+// least 20 dB below the loudest tenth, so a recording with no pause keeps
+// its voice. The start-up gate is calibrated on the first blocks the
 // way the program calibrates on its first ticks after start-up (one block
 // standing for one tick). Once the gate is known it applies to every block.
 class TLtasAverage

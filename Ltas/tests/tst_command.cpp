@@ -4,7 +4,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -143,7 +142,6 @@ private slots:
         const TLtasRun run = RunLtasCommand({option, QStringLiteral("/dev/stdout"), QStringLiteral("me.wav")}, FDir.path());
         QCOMPARE(run.ExitCode, 0);
         QVERIFY(run.Out.startsWith(start));
-        QVERIFY(QFileInfo(QStringLiteral("/dev/stdout")).isSymLink());
 
         QFile::copy(path("old.csv"), path("earlier.csv"));
         const TLtasRun again = RunLtasCommand({QStringLiteral("--csv"), QStringLiteral("earlier.csv"), QStringLiteral("me.wav")},
