@@ -192,9 +192,10 @@ QString LtasHelpText()
         "  vorlena-ltas --png compare.png --csv compare.csv me.flac teacher.wav\n"
         "  vorlena-ltas --8000 --from 2.5 --to 40 --gate 300 --png aria.png aria.ogg\n"
         "\n"
-        "Exit status: 0 on success, 1 when an input cannot be read, its range is\n"
-        "empty or silent, no block passes the gate or an output cannot be written,\n"
-        "2 for a command line it cannot use.\n");
+        "Exit status: 0 on success, 1 when an input cannot be read or holds a\n"
+        "sample that is not a number, infinite or beyond 16 times full scale, its\n"
+        "range is empty or silent, no block passes the gate or an output cannot be\n"
+        "written, 2 for a command line it cannot use.\n");
 }
 
 QString LtasVersionText()

@@ -25,7 +25,7 @@ struct TLtasOptions
     bool Wide = false;                        // 0 .. 8000 Hz instead of 0 .. 4000 Hz
     double FromSeconds = 0.0;
     std::optional<double> ToSeconds;
-    TLtasGate Gate;
+    TLtasGate Gate;                           // the recording's levels unless --gate
     TLtasMean Mean = TLtasMean::Power;
     QStringList Files;                        // the recording, then the template
 
