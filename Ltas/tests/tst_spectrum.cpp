@@ -279,14 +279,14 @@ private slots:
     void conversionKeepsTheTopBand()
     {
         QFETCH(int, rate);
-        constexpr int TopBin = 500;
-        const auto tone = [](double t, int) { return Sine(8000, TopBin * TLtasAverage::HertzPerPoint, t); };
+        constexpr int TopBin = 500, WidePoints = 512; // 7812.5 Hz; chart points of 0 .. 8000 Hz
+        const auto tone = [](double t, int) { return Sine(8000, 7812.5, t); };
         const QString original = FDir.filePath(QStringLiteral("top-16000.wav"));
         const QString converted = FDir.filePath(QStringLiteral("top-converted.wav"));
         WriteSound(original, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 1.0, tone);
         WriteSound(converted, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, 1.0, tone);
-        const TResult expected = Average(original, Given(0), TLtasAverage::WidePoints);
-        const TResult actual = Average(converted, Given(0), TLtasAverage::WidePoints);
+        const TResult expected = Average(original, Given(0), WidePoints);
+        const TResult actual = Average(converted, Given(0), WidePoints);
         const double decibels = 20 * std::log10(actual.Mean[TopBin] / expected.Mean[TopBin]);
         QVERIFY2(std::abs(decibels) <= 1.0, qPrintable(QStringLiteral("%1 dB").arg(decibels)));
     }
