@@ -3,14 +3,27 @@
 #include "Spectrum/NoiseGate.h"
 
 #include <algorithm>
+#include <cmath>
 
-TLtasAverage::TLtasAverage(int numPoints, std::optional<std::int32_t> gate)
+namespace {
+
+constexpr double NoiseFraction = 0.1;     // the quietest tenth of the blocks measures the noise
+constexpr double VoiceFraction = 0.9;     // the loudest tenth measures the voice
+constexpr double MostGateBelowVoice = 10; // amplitude ratio, 20 dB
+constexpr double Headroom = 1.25;         // over the noise, as the program's calibration has it
+
+} // namespace
+
+TLtasAverage::TLtasAverage(int numPoints, TLtasGate gate, TLtasMean mean)
     : FNumPoints(numPoints)
-    , FFixedGate(gate.has_value())
-    , FNoiseLevel(gate.value_or(0))
-    , FCalibrating(!gate.has_value())
+    , FRule(gate.Rule)
+    , FMean(mean)
+    , FNoiseLevel(gate.Rule == TLtasGate::TRule::Given ? gate.Level : 0)
+    , FCalibrating(gate.Rule == TLtasGate::TRule::StartUp)
     , FSpectrum(std::size_t(numPoints), 0.0)
+    , FTerms(std::size_t(numPoints), 0.0)
     , FSum(std::size_t(numPoints), 0.0)
+    , FBands(gate.Rule == TLtasGate::TRule::Recording ? numPoints : 0)
 {
     FFourier.SetNumSamples(SpectrumAnalysis::TransformLength);
 }
@@ -22,6 +35,8 @@ void TLtasAverage::AddBlock(std::span<const double, BlockLength> block)
     FFourier.Execute();
     SpectrumAnalysis::WriteWeightedSpectrum(FFourier, FSpectrum);
     ++FBlocksSeen;
+    if (Peak(FSpectrum) == 0)
+        ++FBlocksSilent;
 
     if (!FCalibrating) {
         accumulate(FSpectrum);
@@ -29,7 +44,9 @@ void TLtasAverage::AddBlock(std::span<const double, BlockLength> block)
     }
     // The program's calibration, one block per tick: the first blocks only
     // settle, the next ones measure.
-    NoiseGate::MeasureStep(int(FBlocksSeen - 1), [this] { return Peak(FSpectrum); }, FLevelCandidate, FNoiseLevel);
+    std::int32_t threshold = std::int32_t(FNoiseLevel);
+    NoiseGate::MeasureStep(int(FBlocksSeen - 1), [this] { return Peak(FSpectrum); }, FLevelCandidate, threshold);
+    FNoiseLevel = threshold;
     FCalibrationSpectra.push_back(FSpectrum);
     if (FBlocksSeen == NoiseGate::CalibrationLength)
         endCalibration();
@@ -45,11 +62,18 @@ void TLtasAverage::endCalibration()
 
 void TLtasAverage::accumulate(const std::vector<double>& spectrum)
 {
+    const double peak = Peak(spectrum);
     // The program's gate: a peak below the threshold is noise, equal passes.
-    if (Peak(spectrum) < FNoiseLevel)
+    if (FRule != TLtasGate::TRule::Recording && peak < FNoiseLevel)
         return;
     for (std::size_t i = 0; i < spectrum.size(); ++i)
-        FSum[i] += spectrum[i];
+        FTerms[i] = FMean == TLtasMean::Power ? spectrum[i] * spectrum[i] : spectrum[i];
+    if (FRule == TLtasGate::TRule::Recording) {
+        FBands.Add(peak, FTerms);
+        return;
+    }
+    for (std::size_t i = 0; i < FTerms.size(); ++i)
+        FSum[i] += FTerms[i];
     ++FBlocksUsed;
 }
 
@@ -57,6 +81,21 @@ void TLtasAverage::Finish()
 {
     if (FCalibrating)
         endCalibration();
+    if (FRule == TLtasGate::TRule::Recording)
+        chooseRecordingGate();
+}
+
+void TLtasAverage::chooseRecordingGate()
+{
+    // Band 0 holds the silent blocks, which tell nothing of the noise.
+    const int noiseBand = FBands.BandAt(NoiseFraction, 1);
+    const int voiceBand = FBands.BandAt(VoiceFraction, 1);
+    const double noise = FBands.Edge(std::min(noiseBand + 1, FBands.Count() - 1));
+    const double gate = std::min(noise * Headroom, FBands.Edge(voiceBand) / MostGateBelowVoice);
+    // On an edge, so that the bands from it on are exactly the blocks that pass.
+    const int first = std::max(1, FBands.BandOf(gate));
+    FNoiseLevel = FBands.Edge(first);
+    FBlocksUsed = FBands.SumFrom(first, FSum);
 }
 
 std::vector<double> TLtasAverage::Mean() const
@@ -64,8 +103,11 @@ std::vector<double> TLtasAverage::Mean() const
     if (FBlocksUsed == 0)
         return {};
     std::vector<double> mean = FSum;
-    for (double& value : mean)
+    for (double& value : mean) {
         value /= double(FBlocksUsed);
+        if (FMean == TLtasMean::Power)
+            value = std::sqrt(value);
+    }
     return mean;
 }
 

@@ -1,41 +1,65 @@
 #pragma once
 
 #include "FastFourier/FastFourier.h"
+#include "Ltas/LevelBands.h"
 #include "Spectrum/SpectrumAnalysis.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
+
+// Where the noise gate of an average comes from.
+struct TLtasGate
+{
+    enum class TRule
+    {
+        Recording, // from the levels of the whole recording, once it is read
+        StartUp,   // calibrated on the first blocks, as the program does at start-up
+        Given,     // Level, as given
+    };
+    TRule Rule = TRule::Recording;
+    double Level = 0; // chart Y units, for Given
+};
+
+// How the weighted spectra are averaged per chart point: the root of the
+// mean square (the average power, in amplitude units) or the mean amplitude.
+enum class TLtasMean
+{
+    Power,
+    Amplitude,
+};
 
 // The long-term average spectrum of a run of 512-sample blocks: each block
 // is transformed and weighted as the program's analysis tick does it (1024
 // points with zero padding, bins 1 .. NumPoints - 1 weighted, bin 0 left 0),
-// and the mean is taken over the blocks whose peak passes the noise gate.
+// and the average is taken over the blocks whose peak passes the noise gate.
 //
-// The gate is either given, or calibrated on the first blocks the way the
-// program calibrates on its first ticks after start-up (one block standing
-// for one tick). Once the gate is known it applies to every block, the
-// calibration blocks included.
+// The recording's gate takes its noise level from the quietest tenth of the
+// blocks that are not silent, with the program's headroom, but stays at
+// least 20 dB below the loudest tenth, so a recording with no pause keeps
+// its voice. The start-up gate is calibrated on the first blocks the
+// way the program calibrates on its first ticks after start-up (one block
+// standing for one tick). Once the gate is known it applies to every block.
 class TLtasAverage
 {
 public:
     static constexpr int BlockLength = SoundFormat::BlockLength; // samples per block
 
-    // numPoints: 256 (0 .. 4000 Hz) or 512 (0 .. 8000 Hz); gate: a fixed
-    // threshold in chart Y units, or none to calibrate one.
-    TLtasAverage(int numPoints, std::optional<std::int32_t> gate);
+    // numPoints: 256 (0 .. 4000 Hz) or 512 (0 .. 8000 Hz).
+    TLtasAverage(int numPoints, TLtasGate gate, TLtasMean mean = TLtasMean::Power);
 
     void AddBlock(std::span<const double, BlockLength> block);
-    // After the last block: ends a calibration that the input cut short,
-    // with the gate it has measured so far. The results below need it.
+    // After the last block: chooses the recording's gate, or ends a
+    // calibration that the input cut short with the gate it has measured so
+    // far. The results below need it.
     void Finish();
 
-    // The gate: given, or calibrated.
-    std::int32_t NoiseLevel() const { return FNoiseLevel; }
-    bool GateCalibrated() const { return !FFixedGate; }
+    double NoiseLevel() const { return FNoiseLevel; }
+    TLtasGate::TRule GateRule() const { return FRule; }
     long long BlocksSeen() const { return FBlocksSeen; }
     long long BlocksUsed() const { return FBlocksUsed; }
+    // Blocks whose every sample is 0.
+    long long BlocksSilent() const { return FBlocksSilent; }
     // NumPoints values; empty when no block passed the gate.
     std::vector<double> Mean() const;
 
@@ -48,16 +72,21 @@ public:
 private:
     void endCalibration();
     void accumulate(const std::vector<double>& spectrum);
+    void chooseRecordingGate();
 
     int FNumPoints;
-    bool FFixedGate;
-    std::int32_t FNoiseLevel;
+    TLtasGate::TRule FRule;
+    TLtasMean FMean;
+    double FNoiseLevel;
     std::int32_t FLevelCandidate = 0;
     bool FCalibrating;
     std::vector<std::vector<double>> FCalibrationSpectra; // held until the gate is known
     TFastFourier FFourier;
     std::vector<double> FSpectrum;
+    std::vector<double> FTerms; // what a spectrum adds to the sums: its values or their squares
     std::vector<double> FSum;
+    TLevelBands FBands;         // the recording's gate: sums by level until it is chosen
     long long FBlocksSeen = 0;
     long long FBlocksUsed = 0;
+    long long FBlocksSilent = 0;
 };

@@ -3,7 +3,53 @@
 #include "Spectrum/SpectrumAnalysis.h"
 #include "Wykres/Wykres.h"
 
-QImage DrawLtasChart(const std::vector<double>& live, const std::vector<double>* templ, QSize size)
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int LegendPixelSize = 10; // font height, pixels
+constexpr int LegendPadding = 3;    // pixels around the text
+
+// The legend's lines in the top right corner of the chart's plot area, on
+// black so a trace under them cannot hide them; nothing where they would
+// not fit.
+void DrawLegend(QImage& picture, const TWykres& chart, const std::vector<TLegendEntry>& legend)
+{
+    QFont font = chart.font();
+    font.setPixelSize(LegendPixelSize);
+    const QFontMetrics metrics(font);
+    const int textWidth = chart.PlotWidth / 2 - 2 * LegendPadding;
+    QStringList lines;
+    int width = 0;
+    for (const TLegendEntry& entry : legend) {
+        const QString blocks = QStringLiteral(": %1 blocks").arg(entry.Blocks);
+        const QString name = metrics.elidedText(entry.Name, Qt::ElideMiddle, textWidth - metrics.horizontalAdvance(blocks));
+        lines.append(name + blocks);
+        width = std::max(width, metrics.horizontalAdvance(lines.back()));
+    }
+    const int height = int(lines.size()) * metrics.height();
+    if (width > textWidth || height + 2 * LegendPadding > chart.PlotHeight / 2)
+        return;
+    const QRect box(chart.LeftMargin + chart.PlotWidth - width - 2 * LegendPadding, chart.TopMargin + 1,
+                    width + 2 * LegendPadding, height + 2 * LegendPadding);
+    QPainter painter(&picture);
+    painter.fillRect(box, Qt::black);
+    painter.setFont(font);
+    const QColor colours[] = {chart.Wykr1Color, chart.Wykr2Color};
+    for (int i = 0; i < lines.size() && i < 2; ++i) {
+        painter.setPen(colours[i]);
+        painter.drawText(box.left() + LegendPadding, box.top() + LegendPadding + i * metrics.height() + metrics.ascent(),
+                         lines[i]);
+    }
+}
+
+} // namespace
+
+QImage DrawLtasChart(const std::vector<double>& live, const std::vector<double>* templ, QSize size,
+                     const std::vector<TLegendEntry>& legend)
 {
     TWykres chart;
     chart.resize(size);
@@ -16,5 +62,7 @@ QImage DrawLtasChart(const std::vector<double>& live, const std::vector<double>*
     else
         chart.SetWykr2Visible(false);
     chart.Redraw();
-    return chart.Picture().copy();
+    QImage picture = chart.Picture().copy();
+    DrawLegend(picture, chart, legend);
+    return picture;
 }

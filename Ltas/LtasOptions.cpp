@@ -25,13 +25,24 @@ double ParseSeconds(const QString& option, const QString& text)
     return value;
 }
 
-std::int32_t ParseGate(const QString& text)
+TLtasGate ParseGate(const QString& text)
 {
+    if (text == QLatin1String("start"))
+        return {TLtasGate::TRule::StartUp, 0};
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value < 0)
-        throw UsageError(QStringLiteral("--gate needs a whole number, 0 or more, not \"%1\"").arg(text));
-    return value;
+        throw UsageError(QStringLiteral("--gate needs a whole number, 0 or more, or start, not \"%1\"").arg(text));
+    return {TLtasGate::TRule::Given, double(value)};
+}
+
+TLtasMean ParseMean(const QString& text)
+{
+    if (text == QLatin1String("power"))
+        return TLtasMean::Power;
+    if (text == QLatin1String("amplitude"))
+        return TLtasMean::Amplitude;
+    throw UsageError(QStringLiteral("--average needs power or amplitude, not \"%1\"").arg(text));
 }
 
 QSize ParseSize(const QString& text)
@@ -55,6 +66,10 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
     bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
         QString argument = arguments[i];
+        if (!optionsEnded && argument == QLatin1String("-h")) {
+            options.Help = true;
+            continue;
+        }
         if (optionsEnded || !argument.startsWith(QLatin1String("--"))) {
             if (!optionsEnded && argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-"))
                 throw UsageError(QStringLiteral("unknown option %1 (see --help)").arg(argument));
@@ -85,6 +100,9 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
         if (argument == QLatin1String("--help")) {
             noValue();
             options.Help = true;
+        } else if (argument == QLatin1String("--version")) {
+            noValue();
+            options.Version = true;
         } else if (argument == QLatin1String("--8000")) {
             noValue();
             options.Wide = true;
@@ -100,11 +118,13 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             options.ToSeconds = ParseSeconds(argument, value());
         } else if (argument == QLatin1String("--gate")) {
             options.Gate = ParseGate(value());
+        } else if (argument == QLatin1String("--average")) {
+            options.Mean = ParseMean(value());
         } else {
             throw UsageError(QStringLiteral("unknown option %1 (see --help)").arg(argument));
         }
     }
-    if (options.Help)
+    if (options.Help || options.Version)
         return options;
     if (options.Files.isEmpty())
         throw UsageError(QStringLiteral("no input file (see --help)"));
@@ -123,43 +143,62 @@ QString LtasHelpText()
 {
     return QStringLiteral(
         "Usage: vorlena-ltas [--png FILE] [--size WxH] [--csv FILE|-] [--8000]\n"
-        "                    [--from S] [--to S] [--gate N] FILE [TEMPLATE]\n"
+        "                    [--from S] [--to S] [--gate N|start]\n"
+        "                    [--average power|amplitude] FILE [TEMPLATE]\n"
         "\n"
         "The long-term average spectrum (LTAS) of a recording, as Vorlena's chart\n"
         "shows it: the file (any format libsndfile reads: WAV, FLAC, Ogg, ...) is\n"
         "mixed to mono, converted to 16000 Hz, cut into 512-sample blocks, and each\n"
         "block is transformed and weighted as the program does; the result is the\n"
-        "mean over the blocks whose peak reaches the noise gate. A second file is\n"
-        "averaged the same way and drawn as the template trace, for comparison.\n"
+        "average power (root mean square, in amplitude units) over the blocks whose\n"
+        "peak reaches the noise gate. A second file is averaged the same way and\n"
+        "drawn as the template trace, for comparison.\n"
         "\n"
         "Options:\n"
         "  --png FILE    draw the chart into a PNG picture (live trace: FILE,\n"
-        "                template trace: TEMPLATE)\n"
+        "                template trace: TEMPLATE), with a legend naming each\n"
+        "                file and its number of blocks averaged\n"
         "  --size WxH    size of the picture in pixels (default 693x126, the\n"
         "                program's chart)\n"
         "  --csv FILE|-  write the numbers as CSV to FILE, or to standard output\n"
         "                with -: a header row, then one row per chart point with\n"
         "                the frequency in Hz and one amplitude column per file\n"
-        "  --8000        0 to 8000 Hz (512 points) instead of 0 to 4000 Hz (256)\n"
+        "  --8000        0 to 8000 Hz (512 points) instead of 0 to 4000 Hz (256);\n"
+        "                a file not at 16000 Hz keeps its band to 7.8 kHz\n"
         "  --from S      start S seconds into each file (default 0)\n"
         "  --to S        stop S seconds into each file (default: its end)\n"
-        "  --gate N      noise gate in the chart's amplitude units; without it the\n"
-        "                gate is calibrated on the first 22 blocks (0.7 s) the way\n"
-        "                the program does at start-up: 1.25 times their loudest\n"
-        "                peak, the first 4 blocks not measured. --gate 0 keeps\n"
-        "                every block.\n"
-        "  --help        show this text\n"
+        "  --gate N      noise gate in the chart's amplitude units; --gate 0 keeps\n"
+        "                every block. Without it the gate comes from the whole\n"
+        "                recording: 1.25 times the peak of its quietest tenth of\n"
+        "                blocks (its noise), but at least 20 dB below its loudest\n"
+        "                tenth, so a voice with no pause is kept; silent blocks\n"
+        "                never count.\n"
+        "  --gate start  calibrate the gate on the first 22 blocks (0.7 s) the\n"
+        "                way the program does at start-up: 1.25 times their\n"
+        "                loudest peak, the first 4 blocks not measured\n"
+        "  --average amplitude\n"
+        "                the mean amplitude instead of the average power\n"
+        "  -h, --help    show this text\n"
+        "  --version     show the version\n"
         "With neither --png nor --csv the CSV goes to standard output. The number of\n"
-        "blocks used and the gate are reported on standard error, with a progress\n"
-        "line for long files when standard error is a terminal. No output may be an\n"
-        "input file.\n"
+        "blocks averaged and the gate are reported on standard error, with a\n"
+        "warning when fewer than a fifth of the blocks pass, and a progress line\n"
+        "for long files when standard error is a terminal. An output may replace\n"
+        "only a file of its own kind by name (.png, .csv), never an input; a\n"
+        "terminal, pipe or device is written directly.\n"
         "\n"
         "Examples:\n"
         "  vorlena-ltas take1.wav > take1.csv\n"
         "  vorlena-ltas --png compare.png --csv compare.csv me.flac teacher.wav\n"
         "  vorlena-ltas --8000 --from 2.5 --to 40 --gate 300 --png aria.png aria.ogg\n"
         "\n"
-        "Exit status: 0 on success, 1 when an input cannot be read, its range is\n"
-        "empty, no block passes the gate or an output cannot be written, 2 for a\n"
-        "command line it cannot use.\n");
+        "Exit status: 0 on success, 1 when an input cannot be read or holds a\n"
+        "sample that is not a number, infinite or beyond 16 times full scale, its\n"
+        "range is empty or silent, no block passes the gate or an output cannot be\n"
+        "written, 2 for a command line it cannot use.\n");
+}
+
+QString LtasVersionText()
+{
+    return QStringLiteral("vorlena-ltas " VORLENA_VERSION "\n");
 }

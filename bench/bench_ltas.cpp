@@ -92,7 +92,8 @@ void BM_ReadFile(benchmark::State& state)
 }
 
 // The command's work: decoding, conversion to 16 kHz, a transform per
-// block, weights, gate and mean (0 .. 4000 Hz, calibrated gate).
+// block, weights, gate and average (0 .. 4000 Hz, the default gate from the
+// recording's levels and average power).
 void BM_Ltas(benchmark::State& state)
 {
     const TFormat& format = Formats[state.range(0)];
@@ -100,7 +101,7 @@ void BM_Ltas(benchmark::State& state)
     state.SetLabel(format.Name);
     for (auto _ : state) {
         TBlockReader reader(path, 0.0, std::nullopt);
-        TLtasAverage average(256, std::nullopt);
+        TLtasAverage average(256, TLtasGate{});
         reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); });
         average.Finish();
         benchmark::DoNotOptimize(average.Mean());

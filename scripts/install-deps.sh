@@ -35,7 +35,7 @@ packaging_packages=(dpkg-dev file)
 
 # The test laboratory: the Qt Multimedia fallback and its GStreamer plugins,
 # the sources of the comma locales the tests compile, private sound servers
-# and X server, the tools the tests drive, the benchmarks' libraries, the
+# and X server, the tools the tests drive and the peers they compare with, the benchmarks' libraries, the
 # validators of the installed files and of the package, and the second
 # compiler and linter of CI.
 test_packages=(
@@ -43,7 +43,7 @@ test_packages=(
   locales
   pulseaudio pulseaudio-utils pavucontrol
   pipewire pipewire-pulse pipewire-bin wireplumber dbus
-  xvfb xauth xdotool imagemagick sox
+  xvfb xauth xdotool imagemagick sox espeak-ng praat
   libbenchmark-dev libxdamage-dev
   desktop-file-utils appstream lintian
   clang libclang-rt-14-dev clang-tidy

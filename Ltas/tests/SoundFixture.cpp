@@ -8,7 +8,6 @@
 
 #include <sndfile.h>
 
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -40,7 +39,7 @@ void WriteSound(const QString& path, int format, int rate, int channels, double 
 std::vector<double> WholeFileAverage(const QString& path, int points)
 {
     TBlockReader reader(path, 0.0, std::nullopt);
-    TLtasAverage average(points, 0);
+    TLtasAverage average(points, {TLtasGate::TRule::Given, 0});
     reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); });
     average.Finish();
     return average.Mean();

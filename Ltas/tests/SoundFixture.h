@@ -12,6 +12,6 @@
 using TSignal = std::function<double(double t, int channel)>;
 void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal);
 
-// The long-term average of the whole file at `points` chart points, every
-// block counted (gate 0).
+// The long-term average (average power) of the whole file at `points` chart
+// points, every block counted (gate 0).
 std::vector<double> WholeFileAverage(const QString& path, int points);

@@ -14,7 +14,8 @@
 
 // The command's picture is the program's own chart: the main window's
 // Wykres1, given the same averages as its live and template traces and
-// redrawn at the same size, paints the same pixels.
+// redrawn at the same size, paints the same pixels, but for the legend in
+// the plot area's top right quarter, whose text is in the traces' colours.
 namespace {
 
 double Voice(double f0, double t)
@@ -86,7 +87,22 @@ private slots:
         const QImage expected = chart.Picture().convertToFormat(QImage::Format_RGB32);
 
         QCOMPARE(picture.size(), expected.size());
-        QVERIFY(picture.convertToFormat(QImage::Format_RGB32) == expected);
+        const QRect legendQuarter(chart.LeftMargin + chart.PlotWidth / 2, 0, chart.width(),
+                                  chart.TopMargin + chart.PlotHeight / 2);
+        const QImage drawn = picture.convertToFormat(QImage::Format_RGB32);
+        bool legendYellow = false;
+        bool legendSilver = false;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                if (!legendQuarter.contains(x, y)) {
+                    QCOMPARE(drawn.pixel(x, y), expected.pixel(x, y));
+                } else if (drawn.pixel(x, y) != expected.pixel(x, y)) {
+                    legendYellow = legendYellow || drawn.pixel(x, y) == qRgb(255, 255, 0);
+                    legendSilver = legendSilver || drawn.pixel(x, y) == qRgb(192, 192, 192);
+                }
+            }
+        QVERIFY(legendYellow);
+        QCOMPARE(legendSilver, withTemplate);
         // Not a blank picture: the live trace's yellow is in it.
         bool yellow = false;
         for (int y = 0; y < expected.height() && !yellow; ++y)

@@ -12,6 +12,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 // The built command as a user runs it: what it writes where, its reports,
@@ -53,18 +54,103 @@ private slots:
         WriteSound(path("teacher.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 3.0,
                    [](double t, int) { return Tone(500, 6000, t); });
         WriteSound(path("click.wav"), Wav16, 16000, 1, 0.01, [](double, int) { return 1000.0; });
+        // 15 blocks of tone, then digital silence to 93 blocks.
+        WriteSound(path("brief.wav"), Wav16, 16000, 1, 3.0,
+                   [](double t, int) { return t < 15.0 * 512 / 16000 ? Tone(1000, 8000, t) : 0.0; });
+        WriteSound(path("silence.wav"), Wav16, 16000, 1, 3.0, [](double, int) { return 0.0; });
+        // Float files with a damaged sample at 1.5 s.
+        const int floatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        const auto damaged = [](double bad) {
+            return [bad](double t, int) { return std::abs(t - 1.5) < 1e-9 ? bad : Tone(1000, 8000, t); };
+        };
+        WriteSound(path("nan.wav"), floatWav, 16000, 1, 3.0, damaged(std::numeric_limits<double>::quiet_NaN()));
+        WriteSound(path("inf.wav"), floatWav, 16000, 2, 3.0, damaged(std::numeric_limits<double>::infinity()));
+        WriteSound(path("huge.wav"), floatWav, 16000, 1, 3.0, damaged(1e30));
         QFile garbage(path("garbage.wav"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write("RIFF but then nothing a sound file needs\n");
+        QVERIFY(QFile::link(QStringLiteral("teacher.flac"), path("link.png")));
+        QFile oldCsv(path("old.csv"));
+        QVERIFY(oldCsv.open(QIODevice::WriteOnly));
+        oldCsv.write("frequency_hz,earlier.wav\r\n");
     }
 
-    void helpShowsUsageAndExamples()
+    void helpAndVersion_data()
     {
-        const TLtasRun run = RunLtasCommand({QStringLiteral("--help")}, FDir.path());
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("--help") << "--help" << QByteArray("Usage: vorlena-ltas [--png FILE] [--size WxH] [--csv FILE|-] [--8000]");
+        QTest::newRow("-h") << "-h" << QByteArray("Usage: vorlena-ltas ");
+        QTest::newRow("--version") << "--version" << QByteArray("vorlena-ltas 1.");
+    }
+    void helpAndVersion()
+    {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, start);
+        const TLtasRun run = RunLtasCommand({option}, FDir.path());
         QCOMPARE(run.ExitCode, 0);
-        QVERIFY(run.Out.startsWith("Usage: vorlena-ltas [--png FILE] [--size WxH] [--csv FILE|-] [--8000]"));
-        QVERIFY(run.Out.contains("Examples:"));
-        QVERIFY(run.Out.contains("Exit status:"));
+        QVERIFY2(run.Out.startsWith(start), run.Out.constData());
+        if (option != QLatin1String("--version")) {
+            QVERIFY(run.Out.contains("Examples:"));
+            QVERIFY(run.Out.contains("Exit status:"));
+        }
+    }
+
+    // Every run says how many blocks of how many it averaged, how and at
+    // what gate, and warns when fewer than a fifth of them pass.
+    void reportsWhatWasAveraged_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("lines"); // the start of each line
+        QTest::newRow("default") << QStringList{QStringLiteral("me.wav")}
+                                 << QStringList{QStringLiteral("me.wav: 93 of 93 blocks averaged (power), noise gate ")};
+        QTest::newRow("amplitude mean, gate 0")
+            << QStringList{QStringLiteral("--average=amplitude"), QStringLiteral("--gate=0"), QStringLiteral("me.wav")}
+            << QStringList{QStringLiteral("me.wav: 93 of 93 blocks averaged (amplitude), noise gate 0 (given)")};
+        QTest::newRow("a short voice in silence")
+            << QStringList{QStringLiteral("brief.wav")}
+            << QStringList{QStringLiteral("brief.wav: 15 of 93 blocks averaged (power), noise gate "),
+                           QStringLiteral("brief.wav: warning: fewer than a fifth of the blocks pass the noise gate, so "
+                                          "the average stands for only 480 ms of the recording")};
+    }
+    void reportsWhatWasAveraged()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, lines);
+        const TLtasRun run = RunLtasCommand(arguments, FDir.path());
+        QCOMPARE(run.ExitCode, 0);
+        const QStringList reports = run.ReportLines();
+        QCOMPARE(reports.size(), lines.size());
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(reports[i].startsWith(QStringLiteral("vorlena-ltas: ") + lines[i]), qPrintable(reports[i]));
+    }
+
+    // An output that is not a regular file is written directly: here
+    // /dev/stdout, the pipe to this test. A PNG or CSV file of an earlier
+    // run is replaced.
+    void outputsThatAreNotFiles_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("CSV") << "--csv" << QByteArray("frequency_hz,me.wav\r\n");
+        QTest::newRow("PNG") << "--png" << QByteArray("\x89PNG");
+    }
+    void outputsThatAreNotFiles()
+    {
+        QFETCH(QString, option);
+        QFETCH(QByteArray, start);
+        const TLtasRun run = RunLtasCommand({option, QStringLiteral("/dev/stdout"), QStringLiteral("me.wav")}, FDir.path());
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY(run.Out.startsWith(start));
+
+        QFile::copy(path("old.csv"), path("earlier.csv"));
+        const TLtasRun again = RunLtasCommand({QStringLiteral("--csv"), QStringLiteral("earlier.csv"), QStringLiteral("me.wav")},
+                                              FDir.path());
+        QCOMPARE(again.ExitCode, 0);
+        QFile replaced(path("earlier.csv"));
+        QVERIFY(replaced.open(QIODevice::ReadOnly));
+        QVERIFY(replaced.readAll().startsWith("frequency_hz,me.wav\r\n"));
+        QVERIFY(QFile::remove(path("earlier.csv")));
     }
 
     // Without --png and --csv the CSV goes to standard output: a header, one
@@ -99,8 +185,8 @@ private slots:
             QVERIFY(std::abs(fields[2].toDouble() - teacher[std::size_t(i)]) <= 5e-5);
         }
         QCOMPARE(run.ReportLines(),
-                 (QStringList{QStringLiteral("vorlena-ltas: me.wav: 93 of 93 blocks used, noise gate 0 (given)"),
-                              QStringLiteral("vorlena-ltas: teacher.flac: 93 of 93 blocks used, noise gate 0 (given)")}));
+                 (QStringList{QStringLiteral("vorlena-ltas: me.wav: 93 of 93 blocks averaged (power), noise gate 0 (given)"),
+                              QStringLiteral("vorlena-ltas: teacher.flac: 93 of 93 blocks averaged (power), noise gate 0 (given)")}));
     }
 
     // --from and --to choose the blocks: one second of 16 000 samples holds
@@ -112,7 +198,7 @@ private slots:
                                             FDir.path());
         QCOMPARE(run.ExitCode, 0);
         QCOMPARE(run.ReportLines(),
-                 QStringList{QStringLiteral("vorlena-ltas: me.wav: 31 of 31 blocks used, noise gate 0 (given)")});
+                 QStringList{QStringLiteral("vorlena-ltas: me.wav: 31 of 31 blocks averaged (power), noise gate 0 (given)")});
     }
 
     // Asked for files, it writes them and nothing to standard output; the
@@ -166,7 +252,7 @@ private slots:
         const QByteArray shown = terminal.readAllStandardOutput();
         QVERIFY2(shown.count("\rvorlena-ltas: long.wav ") >= 5, shown.constData());
         QVERIFY(shown.contains("\rvorlena-ltas: long.wav 100%"));
-        QVERIFY(shown.contains("vorlena-ltas: long.wav: 1250 of 1250 blocks used"));
+        QVERIFY(shown.contains("vorlena-ltas: long.wav: 1250 of 1250 blocks averaged"));
         QFile::remove(path("long.wav"));
         QFile::remove(path("long.csv"));
     }
@@ -194,7 +280,24 @@ private slots:
         row("bad time", {QStringLiteral("--from"), QStringLiteral("1s"), me}, 2, "--from needs a time in seconds");
         row("empty range", {QStringLiteral("--from"), QStringLiteral("2"), QStringLiteral("--to"), QStringLiteral("2"), me},
             2, "empty range: --to 2 is not after --from 2");
-        row("png over the input", {QStringLiteral("--png"), me, me}, 2, "will not overwrite the input me.wav");
+        row("png over the input", {QStringLiteral("--png"), me, me}, 2,
+            "will not overwrite the input me.wav with a PNG picture; did you mean --png chart.png me.wav?");
+        // The picture's or the CSV's name left out: the recordings stay.
+        row("recording as the picture's name", {QStringLiteral("--png"), me, QStringLiteral("teacher.flac")}, 2,
+            "will not replace me.wav, which exists and is not a PNG picture by its name; "
+            "did you mean --png chart.png me.wav teacher.flac?");
+        row("recording as the CSV's name", {QStringLiteral("--csv"), QStringLiteral("teacher.flac"), me}, 2,
+            "will not replace teacher.flac, which exists and is not a CSV file by its name; "
+            "did you mean --csv ltas.csv teacher.flac me.wav?");
+        row("picture over a CSV", {QStringLiteral("--gate=0"), QStringLiteral("--png"), QStringLiteral("old.csv"), me}, 2,
+            "will not replace old.csv, which exists and is not a PNG picture by its name");
+        row("picture through a link to a recording", {QStringLiteral("--gate=0"), QStringLiteral("--png"),
+                                                      QStringLiteral("link.png"), me},
+            2, "will not replace link.png, a link to ");
+        row("output is a folder", {QStringLiteral("--csv"), QStringLiteral("."), me}, 2,
+            "--csv .: that is a folder; give the name of a CSV file to write in it");
+        row("bad average", {QStringLiteral("--average"), QStringLiteral("loud"), me}, 2,
+            "--average needs power or amplitude, not \"loud\"");
         row("csv over the template", {QStringLiteral("--csv"), QStringLiteral("./teacher.flac"), me,
                                       QStringLiteral("teacher.flac")},
             2, "will not overwrite the input teacher.flac");
@@ -203,7 +306,14 @@ private slots:
             2, "--png and --csv name the same file x");
         row("missing file", {QStringLiteral("absent.wav")}, 1, "cannot read absent.wav: ");
         row("not a sound file", {QStringLiteral("garbage.wav")}, 1, "cannot read garbage.wav: ");
-        row("a folder", {QStringLiteral(".")}, 1, "cannot read .: ");
+        row("a folder", {QStringLiteral(".")}, 1, "cannot read .: it is a folder, not a sound file");
+        row("silence", {QStringLiteral("silence.wav")}, 1, "silence.wav is silent: every sample of its 93 blocks is 0");
+        row("silence, gate 0", {QStringLiteral("--gate=0"), QStringLiteral("silence.wav")}, 1,
+            "silence.wav is silent: every sample of its 93 blocks is 0");
+        row("not a number", {QStringLiteral("nan.wav")}, 1, "nan.wav: the sample at 1.500000 s is not a number");
+        row("infinite", {QStringLiteral("inf.wav")}, 1, "inf.wav: the sample at 1.500000 s is infinite");
+        row("far beyond full scale", {QStringLiteral("huge.wav")}, 1,
+            "huge.wav: the sample at 1.500000 s is 3.05e+25 times full scale");
         row("range past the end", {QStringLiteral("--from"), QStringLiteral("5"), me}, 1,
             "me.wav is 3 s long: from 5 s on there is nothing");
         row("range within one sample", {QStringLiteral("--from"), QStringLiteral("1"), QStringLiteral("--to"),
@@ -214,7 +324,7 @@ private slots:
             "me.wav: no block of 93 reaches the noise gate 40000 (given); give a lower --gate");
         // A steady tone from the first block on calibrates the gate above
         // itself, as it would in the program.
-        row("no block above the calibrated gate", {me}, 1,
+        row("no block above the calibrated gate", {QStringLiteral("--gate"), QStringLiteral("start"), me}, 1,
             "me.wav: no block of 93 reaches the noise gate 4970 (calibrated on the first blocks)");
         row("second file fails", {QStringLiteral("--gate=0"), me, QStringLiteral("absent.flac")}, 1,
             "cannot read absent.flac: ");

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 // The average spectrum of files with known content, read through the real
 // decoding and conversion: tones land on their bins with the amplitudes the
@@ -28,17 +29,24 @@ struct TResult
     std::vector<double> Mean;
     long long Used = 0;
     long long Seen = 0;
-    std::int32_t Gate = 0;
+    double Gate = 0;
 };
 
-TResult Average(const QString& path, std::optional<std::int32_t> gate, int points = Points)
+TResult Average(const QString& path, TLtasGate gate, int points = Points, TLtasMean mean = TLtasMean::Power)
 {
     TBlockReader reader(path, 0.0, std::nullopt);
-    TLtasAverage average(points, gate);
+    TLtasAverage average(points, gate, mean);
     reader.ReadBlocks([&](std::span<const double, BlockLength> block) { average.AddBlock(block); });
     average.Finish();
     return {average.Mean(), average.BlocksUsed(), average.BlocksSeen(), average.NoiseLevel()};
 }
+
+TLtasGate Given(double level)
+{
+    return {TLtasGate::TRule::Given, level};
+}
+const TLtasGate FromRecording{TLtasGate::TRule::Recording, 0};
+const TLtasGate StartUp{TLtasGate::TRule::StartUp, 0};
 
 double Sine(double amplitude, double hertz, double t)
 {
@@ -80,6 +88,9 @@ double Largest(const std::vector<double>& values)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TLtasGate)
+Q_DECLARE_METATYPE(TLtasMean)
+
 class TestSpectrum : public QObject
 {
     Q_OBJECT
@@ -92,7 +103,7 @@ private slots:
     {
         const QString path = FDir.filePath(QStringLiteral("16000-1-16.wav"));
         WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 3.0, Tones);
-        const TResult result = Average(path, 0);
+        const TResult result = Average(path, Given(0));
         QCOMPARE(result.Seen, 3 * 16000 / BlockLength);
         QCOMPARE(result.Used, result.Seen);
         QCOMPARE(int(result.Mean.size()), Points);
@@ -143,8 +154,8 @@ private slots:
         const QString converted = FDir.filePath(name);
         WriteSound(original, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, Seconds, [](double t, int) { return Voice(t); });
         WriteSound(converted, format, rate, 2, Seconds, StereoVoice);
-        TResult expected = Average(original, 0);
-        TResult actual = Average(converted, 0);
+        TResult expected = Average(original, Given(0));
+        TResult actual = Average(converted, Given(0));
         // 8000 Hz holds nothing above 4000 Hz; the original's harmonics end at 3520 Hz.
         QCOMPARE(actual.Seen, expected.Seen);
         const double peak = Largest(expected.Mean);
@@ -155,20 +166,19 @@ private slots:
     }
 
     // Blocks of hum first, as long as the program's calibration, then tones:
-    // the calibrated gate (1.25 times the hum's peak) keeps out every hum
-    // block, a given gate between the two levels does the same, and the
-    // average is the tones' own.
+    // the start-up rule (1.25 times the hum's peak), the recording's own
+    // levels and a given gate between the two levels all keep out every hum
+    // block, and the average is the tones' own.
     void gateKeepsOutTheQuietStart_data()
     {
-        QTest::addColumn<std::optional<std::int32_t>>("gate");
-        QTest::addColumn<bool>("calibrated");
-        QTest::newRow("calibrated") << std::optional<std::int32_t>() << true;
-        QTest::newRow("given between hum and tones") << std::optional<std::int32_t>(1000) << false;
+        QTest::addColumn<TLtasGate>("gate");
+        QTest::newRow("start-up rule") << StartUp;
+        QTest::newRow("the recording's levels") << FromRecording;
+        QTest::newRow("given between hum and tones") << Given(1000);
     }
     void gateKeepsOutTheQuietStart()
     {
-        QFETCH(std::optional<std::int32_t>, gate);
-        QFETCH(bool, calibrated);
+        QFETCH(TLtasGate, gate);
         // 312.5 Hz, bin 20: 10 whole periods a block.
         constexpr double HumHz = 312.5, HumAmplitude = 300;
         constexpr double HumSeconds = double(CalibrationBlocks * BlockLength) / 16000;
@@ -178,23 +188,114 @@ private slots:
         WriteSound(humThenTones, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, HumSeconds + 2.0, [&](double t, int c) {
             return t < HumSeconds ? Sine(HumAmplitude, HumHz, t) : Tones(t, c);
         });
-        const TResult expected = Average(tones, 0);
+        const TResult expected = Average(tones, Given(0));
         const TResult actual = Average(humThenTones, gate);
         QCOMPARE(actual.Seen, expected.Seen + CalibrationBlocks);
         QCOMPARE(actual.Used, expected.Seen);
-        if (calibrated) {
-            const double humPeak = HumAmplitude / 2 * double(TSpectrumWeights::Weight(20));
+        const double humPeak = HumAmplitude / 2 * double(TSpectrumWeights::Weight(20));
+        if (gate.Rule == TLtasGate::TRule::StartUp)
             QVERIFY2(std::abs(actual.Gate - 1.25 * humPeak) <= 1, qPrintable(QString::number(actual.Gate)));
-        }
+        // The recording's gate: the hum's level with the program's headroom,
+        // placed on a quarter-decibel step below it.
+        if (gate.Rule == TLtasGate::TRule::Recording)
+            QVERIFY2(actual.Gate <= 1.25 * humPeak + 1 && actual.Gate >= 1.25 * humPeak / 1.03,
+                     qPrintable(QString::number(actual.Gate)));
         for (std::size_t i = 0; i < expected.Mean.size(); ++i)
             QVERIFY(std::abs(actual.Mean[i] - expected.Mean[i]) <= 1e-3 * LowAmplitude);
+    }
+
+    // The recording's gate keeps a voice wherever it is: one that starts at
+    // the first sample and never pauses, steady or swelling by 15 dB, keeps
+    // every block (the start-up rule would take its first blocks for noise);
+    // between stretches of room noise it keeps the voice's blocks and at most
+    // a stray noise block or two (room noise peaks vary, as in the program).
+    void recordingGateKeepsTheVoice_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<long long>("voiceBlocks");
+        QTest::addColumn<long long>("strayNoise"); // noise blocks that may pass
+        QTest::newRow("steady, no pause") << "steady" << 93LL << 0LL;
+        QTest::newRow("swelling 15 dB, no pause") << "swelling" << 93LL << 0LL;
+        QTest::newRow("between room noise") << "noise-voice-noise" << 61LL << 2LL;
+    }
+    void recordingGateKeepsTheVoice()
+    {
+        QFETCH(QString, shape);
+        QFETCH(long long, voiceBlocks);
+        QFETCH(long long, strayNoise);
+        constexpr double Seconds = 93.0 * BlockLength / 16000; // whole blocks
+        constexpr double NoiseSeconds = 16.0 * BlockLength / 16000; // at each end
+        const QString path = FDir.filePath(QStringLiteral("voice.wav"));
+        std::mt19937 random(7);
+        std::normal_distribution<double> room(0.0, 20.0);
+        WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, Seconds, [&](double t, int) {
+            if (shape == QLatin1String("swelling"))
+                return Voice(t) * std::pow(10.0, -0.75 * std::abs(t - Seconds / 2) / (Seconds / 2));
+            if (shape == QLatin1String("noise-voice-noise") && (t < NoiseSeconds || t >= Seconds - NoiseSeconds))
+                return room(random);
+            return Voice(t);
+        });
+        const TResult result = Average(path, FromRecording);
+        QCOMPARE(result.Seen, 93LL);
+        QVERIFY2(result.Used >= voiceBlocks && result.Used <= voiceBlocks + strayNoise,
+                 qPrintable(QStringLiteral("%1 blocks kept").arg(result.Used)));
+    }
+
+    // The average power per point, not the mean amplitude: blocks of one
+    // tone alternating between two levels average to the root of their
+    // mean square, or with the amplitude mean to their mean.
+    void averagesPowerOrAmplitude_data()
+    {
+        QTest::addColumn<TLtasMean>("mean");
+        QTest::newRow("power") << TLtasMean::Power;
+        QTest::newRow("amplitude") << TLtasMean::Amplitude;
+    }
+    void averagesPowerOrAmplitude()
+    {
+        QFETCH(TLtasMean, mean);
+        constexpr double Loud = 8000, Quiet = 1000;
+        const QString path = FDir.filePath(QStringLiteral("loud-quiet.wav"));
+        WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 64.0 * BlockLength / 16000, [](double t, int) {
+            const bool loud = int(t * 16000 / BlockLength) % 2 == 0;
+            return Sine(loud ? Loud : Quiet, LowHz, t);
+        });
+        const TResult result = Average(path, Given(0), Points, mean);
+        QCOMPARE(result.Used, 64LL);
+        const double level = mean == TLtasMean::Power ? std::sqrt((Loud * Loud + Quiet * Quiet) / 2) : (Loud + Quiet) / 2;
+        const double expected = level / 2 * double(TSpectrumWeights::Weight(LowBin));
+        QVERIFY2(std::abs(result.Mean[LowBin] - expected) < expected * 1e-3,
+                 qPrintable(QStringLiteral("%1, expected %2").arg(result.Mean[LowBin]).arg(expected)));
+    }
+
+    // A converted file keeps the top of the 0 .. 8000 Hz view: a tone at
+    // 7812.5 Hz (bin 500) reads within 1 dB of the same tone at 16 kHz.
+    void conversionKeepsTheTopBand_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::newRow("22050 Hz") << 22050;
+        QTest::newRow("44100 Hz") << 44100;
+        QTest::newRow("48000 Hz") << 48000;
+    }
+    void conversionKeepsTheTopBand()
+    {
+        QFETCH(int, rate);
+        constexpr int TopBin = 500, WidePoints = 512; // 7812.5 Hz; chart points of 0 .. 8000 Hz
+        const auto tone = [](double t, int) { return Sine(8000, 7812.5, t); };
+        const QString original = FDir.filePath(QStringLiteral("top-16000.wav"));
+        const QString converted = FDir.filePath(QStringLiteral("top-converted.wav"));
+        WriteSound(original, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 1.0, tone);
+        WriteSound(converted, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, 1.0, tone);
+        const TResult expected = Average(original, Given(0), WidePoints);
+        const TResult actual = Average(converted, Given(0), WidePoints);
+        const double decibels = 20 * std::log10(actual.Mean[TopBin] / expected.Mean[TopBin]);
+        QVERIFY2(std::abs(decibels) <= 1.0, qPrintable(QStringLiteral("%1 dB").arg(decibels)));
     }
 
     void gateAboveEveryBlockLeavesNoAverage()
     {
         const QString path = FDir.filePath(QStringLiteral("tones.wav"));
         WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 1.0, Tones);
-        const TResult result = Average(path, 40960);
+        const TResult result = Average(path, Given(40960));
         QVERIFY(result.Seen > 0);
         QCOMPARE(result.Used, 0);
         QVERIFY(result.Mean.empty());
@@ -205,7 +306,7 @@ private slots:
     {
         const QString path = FDir.filePath(QStringLiteral("tones.wav"));
         WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 0.1, Tones);
-        const TResult result = Average(path, 0);
+        const TResult result = Average(path, Given(0));
         TWykres chart;
         chart.SetNumPoints(Points);
         chart.Wykr1Y = result.Mean;
