@@ -99,6 +99,8 @@ bool TestPipeWire::Configure()
         }
         return true;
     };
+    if (FConfiguration == Configuration::NoDevices)
+        return true;
     const bool pipe = FConfiguration != Configuration::PipeMicrophone
         || retried([this] { return AddPipeMicrophone(QStringLiteral("pipesrc")) == FifoPath(); });
     const bool sink = pipe && retried([this] {
@@ -122,4 +124,20 @@ bool TestPipeWire::StopServer(int signal, int timeoutMs)
     const bool pipeWireEnded = StopProcess(FPipeWire, SIGTERM, timeoutMs);
     const bool busEnded = StopProcess(FBus, SIGTERM, timeoutMs);
     return pulseEnded && sessionManagerEnded && pipeWireEnded && busEnded;
+}
+
+bool TestPipeWire::KillStreams(Direction direction, const QString& application)
+{
+    QByteArray listing;
+    if (!RunCommand(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")}, Environment(), 5000,
+                    &listing))
+        return false;
+    const QByteArray mediaClass = direction == Direction::Record ? "Stream/Input/Audio" : "Stream/Output/Audio";
+    const QStringList nodes = ObjectsWith(listing, "id ",
+                                          {"application.name = \"" + application.toUtf8() + '"',
+                                           "media.class = \"" + mediaClass + '"'});
+    bool killed = !nodes.isEmpty();
+    for (const QString& node : nodes)
+        killed = RunCommand(QStringLiteral("pw-cli"), {QStringLiteral("destroy"), node}, Environment()) && killed;
+    return killed;
 }
