@@ -103,18 +103,14 @@ bool TestPipeWire::Configure()
         return true;
     const bool pipe = FConfiguration != Configuration::PipeMicrophone
         || retried([this] { return AddPipeMicrophone(QStringLiteral("pipesrc")) == FifoPath(); });
-    const bool sink = pipe && retried([this] {
-        return Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                      QStringLiteral("sink_name=nullsink"), QStringLiteral("rate=16000"),
-                      QStringLiteral("channels=1"), QStringLiteral("format=s16le")});
-    });
+    const bool sink = pipe && retried([this] { return LoadNullSink(); });
     const bool loop = sink
         && (FConfiguration != Configuration::Loopback || retried([this] {
                 return Pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                               QStringLiteral("source_name=loopmic"), QStringLiteral("master=nullsink.monitor")});
             }));
     return loop && retried([this] { return SetDefaultSource(SourceName()); })
-        && retried([this] { return Pactl({QStringLiteral("set-default-sink"), QStringLiteral("nullsink")}); });
+        && retried([this] { return SetDefaultSink(QStringLiteral("nullsink")); });
 }
 
 bool TestPipeWire::StopServer(int signal, int timeoutMs)

@@ -107,6 +107,22 @@ bool TestSoundServer::SetDefaultSource(const QString& name)
     return Pactl({QStringLiteral("set-default-source"), name});
 }
 
+bool TestSoundServer::SetDefaultSink(const QString& name)
+{
+    return Pactl({QStringLiteral("set-default-sink"), name});
+}
+
+bool TestSoundServer::LoadNullSink()
+{
+    return Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=nullsink"),
+                  QStringLiteral("rate=16000"), QStringLiteral("channels=1"), QStringLiteral("format=s16le")});
+}
+
+bool TestSoundServer::AddNullSink()
+{
+    return LoadNullSink() && SetDefaultSink(QStringLiteral("nullsink"));
+}
+
 bool TestSoundServer::UnloadModule(const QString& module)
 {
     return Pactl({QStringLiteral("unload-module"), module});

@@ -85,6 +85,11 @@ public:
     // and returns the FIFO's path; empty on failure.
     QString AddPipeMicrophone(const QString& name);
     bool SetDefaultSource(const QString& name);
+    bool SetDefaultSink(const QString& name);
+    // Loads the null sink "nullsink" (s16le, 16000 Hz, mono), and AddNullSink
+    // makes it the default output too.
+    bool LoadNullSink();
+    bool AddNullSink();
     // Unloads every module named `module` ("module-pipe-source"): its
     // devices go as when they are unplugged.
     bool UnloadModule(const QString& module);

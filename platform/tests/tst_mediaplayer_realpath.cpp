@@ -135,6 +135,27 @@ void WaitUntilRecordingSettles(const QString& path, int quietMs = 500, int timeo
     }
 }
 
+// Records the server's default input (the null sink's monitor) into
+// `recording` and waits until it does.
+bool StartRecorder(QProcess& recorder, TestSoundServer& server, const QString& recording)
+{
+    recorder.setProcessEnvironment(server.Environment());
+    recorder.setStandardOutputFile(recording);
+    recorder.start(QStringLiteral("parec"),
+                   {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
+                    QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"), QStringLiteral("-d"),
+                    server.SourceName()});
+    // The recorder's stream exists before sound flows through it: the null
+    // sink's silence arriving shows it records.
+    return recorder.waitForStarted() && server.WaitForRecordingStreams(1, TimeoutMs)
+        && QTest::qWaitFor([&] { return QFileInfo(recording).size() > 0; }, TimeoutMs);
+}
+
+#ifdef VORLENA_SOUND_PULSE
+// How the server ends the playback stream, or has no output for it.
+enum TStreamEnd { NoDevicesAtStart, OnlyOutputUnplugged, StreamKilled };
+#endif
+
 } // namespace
 
 Q_DECLARE_METATYPE(TestSoundServer::Kind)
@@ -181,17 +202,7 @@ private slots:
         QFile::remove(recording);
 
         QProcess recorder;
-        recorder.setProcessEnvironment(server->Environment());
-        recorder.setStandardOutputFile(recording);
-        recorder.start(QStringLiteral("parec"),
-                       {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                        QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
-                        QStringLiteral("--latency-msec=10"), QStringLiteral("-d"), server->SourceName()});
-        QVERIFY(recorder.waitForStarted());
-        QVERIFY(server->WaitForRecordingStreams(1, TimeoutMs));
-        // The recorder's stream exists before sound flows through it: the
-        // null sink's silence arriving shows it records.
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(recording).size() > 0; }, TimeoutMs));
+        QVERIFY(StartRecorder(recorder, *server, recording));
 
         TMediaPlayer player;
         player.SetFileName(wave);
@@ -298,6 +309,116 @@ private slots:
         QCOMPARE(player.Mode(), TMPModes::Playing);
         QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
         QCOMPARE(player.Position(), player.Length());
+    }
+
+    // The server itself ends the playback stream, or has no output for it:
+    // no devices at start, the only output unplugged, the stream killed (a
+    // user's mixer or a patchbay does that). Playback ends as when the
+    // server goes, where the sound was (PipeWire moves the stream to its
+    // "auto_null" sink instead, where it plays on), the process lives on,
+    // and with an output there Play plays the rest.
+    void serverEndsTheStream_data()
+    {
+        QTest::addColumn<TestSoundServer::Kind>("kind");
+        QTest::addColumn<int>("trigger");
+        QTest::addColumn<qint64>("earliestStopMs");
+        QTest::addColumn<qint64>("latestStopMs");
+        const auto pulseAudio = TestSoundServer::Kind::PulseAudio;
+        const auto pipeWire = TestSoundServer::Kind::PipeWire;
+        QTest::newRow("PulseAudio: no devices at start") << pulseAudio << int(NoDevicesAtStart) << 0LL << 0LL;
+        QTest::newRow("PulseAudio: the only output unplugged") << pulseAudio << int(OnlyOutputUnplugged) << 300LL << 999LL;
+        QTest::newRow("PulseAudio: stream killed") << pulseAudio << int(StreamKilled) << 300LL << 999LL;
+        QTest::newRow("PipeWire: no devices at start") << pipeWire << int(NoDevicesAtStart) << 0LL << 1000LL;
+        QTest::newRow("PipeWire: the only output unplugged") << pipeWire << int(OnlyOutputUnplugged) << 300LL << 1000LL;
+        QTest::newRow("PipeWire: stream killed") << pipeWire << int(StreamKilled) << 300LL << 999LL;
+    }
+    void serverEndsTheStream()
+    {
+        QFETCH(TestSoundServer::Kind, kind);
+        QFETCH(int, trigger);
+        QFETCH(qint64, earliestStopMs);
+        QFETCH(qint64, latestStopMs);
+        const auto server = TestSoundServer::Make(kind, trigger == NoDevicesAtStart
+                                                            ? TestSoundServer::Configuration::NoDevices
+                                                            : TestSoundServer::Configuration::Loopback);
+        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        Adopt(server->Environment());
+        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
+        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
+        TMediaPlayer player;
+        player.SetFileName(wave);
+        player.Open();
+        player.Play();
+        if (trigger != NoDevicesAtStart) {
+            QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, TimeoutMs);
+            if (trigger == OnlyOutputUnplugged)
+                QVERIFY(server->UnloadModule(QStringLiteral("module-null-sink")));
+            else
+                QVERIFY(server->KillStreams(TestSoundServer::Direction::Playback, QStringLiteral("Vorlena")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
+        const qint64 stoppedAt = player.Position();
+        QVERIFY2(stoppedAt >= earliestStopMs && stoppedAt <= latestStopMs,
+                 qPrintable(QStringLiteral("stopped at %1 ms").arg(stoppedAt)));
+
+        if (trigger != StreamKilled)
+            QVERIFY(server->AddNullSink());
+        player.Play();
+        QCOMPARE(player.Mode(), TMPModes::Playing);
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
+        QCOMPARE(player.Position(), player.Length());
+    }
+
+    // Stop within milliseconds of Play, while the stream is still being
+    // made: it holds. Nothing more is heard than the position says, the
+    // player stays stopped there, and Play then plays the rest.
+    void stopRightAfterPlay_data()
+    {
+        QTest::addColumn<TestSoundServer::Kind>("kind");
+        QTest::addColumn<int>("delayMs");
+        for (const auto kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire})
+            for (const int delayMs : {0, 1, 2, 5, 8})
+                QTest::addRow("%s: %d ms", TestSoundServer::Name(kind), delayMs) << kind << delayMs;
+    }
+    void stopRightAfterPlay()
+    {
+        QFETCH(TestSoundServer::Kind, kind);
+        QFETCH(int, delayMs);
+        const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
+        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        Adopt(server->Environment());
+        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
+        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
+        const QString recording = FDir.filePath(QStringLiteral("recorded.raw"));
+        QFile::remove(recording);
+        QProcess recorder;
+        QVERIFY(StartRecorder(recorder, *server, recording));
+
+        TMediaPlayer player;
+        player.SetFileName(wave);
+        player.Open();
+        // Connected first, as when a file has been played before: the
+        // stream is made at Play.
+        player.Play();
+        player.Stop();
+        QTest::qWait(200);
+        player.Play();
+        QTest::qSleep(delayMs);
+        player.Stop();
+        QCOMPARE(player.Mode(), TMPModes::Stopped);
+        const qint64 stoppedAt = player.Position();
+        QTest::qWait(1500);
+        QCOMPARE(player.Mode(), TMPModes::Stopped);
+        QCOMPARE(player.Position(), stoppedAt);
+        WaitUntilRecordingSettles(recording);
+        const qint64 heardMs = HeardSamples(recording) * 1000 / Rate;
+        QVERIFY2(heardMs <= stoppedAt + PositionSlackMs,
+                 qPrintable(QStringLiteral("%1 ms heard after a stop at %2 ms").arg(heardMs).arg(stoppedAt)));
+
+        player.Play();
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
+        QCOMPARE(player.Position(), player.Length());
+        QVERIFY(StopProcess(recorder));
     }
 
     // A stalled server holds up neither Open, Play nor Stop, and Stop ends
