@@ -152,8 +152,8 @@ bool StartRecorder(QProcess& recorder, TestSoundServer& server, const QString& r
 }
 
 #ifdef VORLENA_SOUND_PULSE
-// How the server ends the playback stream, or has no output for it.
-enum TStreamEnd { NoDevicesAtStart, OnlyOutputUnplugged, StreamKilled };
+// How the server ends playback: it goes, ends the stream, or has no output for it.
+enum TPlaybackEnd { ServerGoneDuringPlayback, ServerGoneBeforePlay, NoDevicesAtStart, OnlyOutputUnplugged, StreamKilled };
 #endif
 
 } // namespace
@@ -264,81 +264,38 @@ private slots:
     }
 
 #ifdef VORLENA_SOUND_PULSE
-    // The server goes, during playback or before Play: the player stops
-    // where the sound was (rather than wait as "playing" for a server that
-    // is not there) and the program carries on; with a server back, Play
-    // goes on from there.
-    void serverGone_data()
+    // The server goes, during playback or before Play, or itself ends the
+    // playback stream or has no output for it: no devices at start, the
+    // only output unplugged, the stream killed (a user's mixer or a
+    // patchbay does that). The player stops where the sound was (rather
+    // than wait as "playing" for a server or a stream that is not there;
+    // PipeWire moves the stream to its "auto_null" sink instead, where it
+    // plays on) and the program carries on; with the server or an output
+    // back, Play goes on from there.
+    void serverEndsPlayback_data()
     {
         QTest::addColumn<TestSoundServer::Kind>("kind");
-        QTest::addColumn<bool>("duringPlayback");
-        for (const auto kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire}) {
-            QTest::addRow("%s: during playback", TestSoundServer::Name(kind)) << kind << true;
-            QTest::addRow("%s: before Play", TestSoundServer::Name(kind)) << kind << false;
-        }
-    }
-    void serverGone()
-    {
-        QFETCH(TestSoundServer::Kind, kind);
-        QFETCH(bool, duringPlayback);
-        const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        Adopt(server->Environment());
-        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
-        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
-        TMediaPlayer player;
-        player.SetFileName(wave);
-        player.Open();
-        if (duringPlayback) {
-            player.Play();
-            QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, TimeoutMs);
-            QVERIFY(server->Stop(SIGKILL));
-        } else {
-            QVERIFY(server->Stop());
-            player.Play();
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
-        const qint64 stoppedAt = player.Position();
-        if (duringPlayback)
-            QVERIFY(stoppedAt >= 300 && stoppedAt < 1000);
-        else
-            QCOMPARE(stoppedAt, qint64(0));
-
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        player.Play();
-        QCOMPARE(player.Mode(), TMPModes::Playing);
-        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
-        QCOMPARE(player.Position(), player.Length());
-    }
-
-    // The server itself ends the playback stream, or has no output for it:
-    // no devices at start, the only output unplugged, the stream killed (a
-    // user's mixer or a patchbay does that). Playback ends as when the
-    // server goes, where the sound was (PipeWire moves the stream to its
-    // "auto_null" sink instead, where it plays on), the process lives on,
-    // and with an output there Play plays the rest.
-    void serverEndsTheStream_data()
-    {
-        QTest::addColumn<TestSoundServer::Kind>("kind");
-        QTest::addColumn<int>("trigger");
+        QTest::addColumn<int>("end");
         QTest::addColumn<qint64>("earliestStopMs");
         QTest::addColumn<qint64>("latestStopMs");
-        const auto pulseAudio = TestSoundServer::Kind::PulseAudio;
-        const auto pipeWire = TestSoundServer::Kind::PipeWire;
-        QTest::newRow("PulseAudio: no devices at start") << pulseAudio << int(NoDevicesAtStart) << 0LL << 0LL;
-        QTest::newRow("PulseAudio: the only output unplugged") << pulseAudio << int(OnlyOutputUnplugged) << 300LL << 999LL;
-        QTest::newRow("PulseAudio: stream killed") << pulseAudio << int(StreamKilled) << 300LL << 999LL;
-        QTest::newRow("PipeWire: no devices at start") << pipeWire << int(NoDevicesAtStart) << 0LL << 1000LL;
-        QTest::newRow("PipeWire: the only output unplugged") << pipeWire << int(OnlyOutputUnplugged) << 300LL << 1000LL;
-        QTest::newRow("PipeWire: stream killed") << pipeWire << int(StreamKilled) << 300LL << 999LL;
+        for (const auto kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire}) {
+            const char* name = TestSoundServer::Name(kind);
+            // Where PipeWire plays on into "auto_null", the file ends normally.
+            const qint64 playsOn = kind == TestSoundServer::Kind::PipeWire ? 1000 : -1;
+            QTest::addRow("%s: server gone during playback", name) << kind << int(ServerGoneDuringPlayback) << 300LL << 999LL;
+            QTest::addRow("%s: server gone before Play", name) << kind << int(ServerGoneBeforePlay) << 0LL << 0LL;
+            QTest::addRow("%s: no devices at start", name) << kind << int(NoDevicesAtStart) << 0LL << std::max<qint64>(playsOn, 0);
+            QTest::addRow("%s: the only output unplugged", name) << kind << int(OnlyOutputUnplugged) << 300LL << std::max<qint64>(playsOn, 999);
+            QTest::addRow("%s: stream killed", name) << kind << int(StreamKilled) << 300LL << 999LL;
+        }
     }
-    void serverEndsTheStream()
+    void serverEndsPlayback()
     {
         QFETCH(TestSoundServer::Kind, kind);
-        QFETCH(int, trigger);
+        QFETCH(int, end);
         QFETCH(qint64, earliestStopMs);
         QFETCH(qint64, latestStopMs);
-        const auto server = TestSoundServer::Make(kind, trigger == NoDevicesAtStart
+        const auto server = TestSoundServer::Make(kind, end == NoDevicesAtStart
                                                             ? TestSoundServer::Configuration::NoDevices
                                                             : TestSoundServer::Configuration::Loopback);
         QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
@@ -348,10 +305,14 @@ private slots:
         TMediaPlayer player;
         player.SetFileName(wave);
         player.Open();
+        if (end == ServerGoneBeforePlay)
+            QVERIFY(server->Stop());
         player.Play();
-        if (trigger != NoDevicesAtStart) {
+        if (end != ServerGoneBeforePlay && end != NoDevicesAtStart) {
             QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, TimeoutMs);
-            if (trigger == OnlyOutputUnplugged)
+            if (end == ServerGoneDuringPlayback)
+                QVERIFY(server->Stop(SIGKILL));
+            else if (end == OnlyOutputUnplugged)
                 QVERIFY(server->UnloadModule(QStringLiteral("module-null-sink")));
             else
                 QVERIFY(server->KillStreams(TestSoundServer::Direction::Playback, QStringLiteral("Vorlena")));
@@ -361,7 +322,9 @@ private slots:
         QVERIFY2(stoppedAt >= earliestStopMs && stoppedAt <= latestStopMs,
                  qPrintable(QStringLiteral("stopped at %1 ms").arg(stoppedAt)));
 
-        if (trigger != StreamKilled)
+        if (end == ServerGoneDuringPlayback || end == ServerGoneBeforePlay)
+            QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        else if (end != StreamKilled)
             QVERIFY(server->AddNullSink());
         player.Play();
         QCOMPARE(player.Mode(), TMPModes::Playing);
