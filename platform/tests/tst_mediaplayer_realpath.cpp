@@ -194,19 +194,16 @@ private slots:
         QFETCH(TSampleFormat, format);
         QFETCH(int, tolerance);
         const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        Adopt(server->Environment());
-        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
-        QVERIFY(WriteRamp(wave, format));
+        TMediaPlayer player;
+        StartAndOpen(*server, player, format);
+        if (QTest::currentTestFailed())
+            return;
         const QString recording = FDir.filePath(QStringLiteral("recorded.raw"));
         QFile::remove(recording);
 
         QProcess recorder;
         QVERIFY(StartRecorder(recorder, *server, recording));
 
-        TMediaPlayer player;
-        player.SetFileName(wave);
-        player.Open();
         QCOMPARE(player.Length(), qint64(1000));
         player.Play();
         QCOMPARE(player.Mode(), TMPModes::Playing);
@@ -298,13 +295,10 @@ private slots:
         const auto server = TestSoundServer::Make(kind, end == NoDevicesAtStart
                                                             ? TestSoundServer::Configuration::NoDevices
                                                             : TestSoundServer::Configuration::Loopback);
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        Adopt(server->Environment());
-        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
-        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
         TMediaPlayer player;
-        player.SetFileName(wave);
-        player.Open();
+        StartAndOpen(*server, player, TSampleFormat::Pcm16);
+        if (QTest::currentTestFailed())
+            return;
         if (end == ServerGoneBeforePlay)
             QVERIFY(server->Stop());
         player.Play();
@@ -348,23 +342,19 @@ private slots:
         QFETCH(TestSoundServer::Kind, kind);
         QFETCH(int, delayMs);
         const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        Adopt(server->Environment());
-        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
-        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
-        const QString recording = FDir.filePath(QStringLiteral("recorded.raw"));
-        QFile::remove(recording);
-        QProcess recorder;
-        QVERIFY(StartRecorder(recorder, *server, recording));
-
         TMediaPlayer player;
-        player.SetFileName(wave);
-        player.Open();
+        StartAndOpen(*server, player, TSampleFormat::Pcm16);
+        if (QTest::currentTestFailed())
+            return;
         // Connected first, as when a file has been played before: the
         // stream is made at Play.
         player.Play();
         player.Stop();
         QTest::qWait(200);
+        const QString recording = FDir.filePath(QStringLiteral("recorded.raw"));
+        QFile::remove(recording);
+        QProcess recorder;
+        QVERIFY(StartRecorder(recorder, *server, recording));
         player.Play();
         QTest::qSleep(delayMs);
         player.Stop();
@@ -396,10 +386,9 @@ private slots:
     {
         QFETCH(TestSoundServer::Kind, kind);
         const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        Adopt(server->Environment());
-        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
-        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
+        const QString wave = StartAndWriteRamp(*server, TSampleFormat::Pcm16);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(server->Pause());
         QElapsedTimer elapsed;
         elapsed.start();
@@ -419,6 +408,29 @@ private slots:
 #endif
 
 private:
+    // Starts `server`, makes this process its client and writes the ramp
+    // file; returns the file's path. A failure fails the test.
+    QString StartAndWriteRamp(TestSoundServer& server, TSampleFormat format)
+    {
+        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
+        [&] {
+            QVERIFY2(server.Start(), qPrintable(server.ErrorString()));
+            Adopt(server.Environment());
+            QVERIFY(WriteRamp(wave, format));
+        }();
+        return wave;
+    }
+
+    // StartAndWriteRamp, then opens the file in `player`.
+    void StartAndOpen(TestSoundServer& server, TMediaPlayer& player, TSampleFormat format)
+    {
+        const QString wave = StartAndWriteRamp(server, format);
+        if (QTest::currentTestFailed())
+            return;
+        player.SetFileName(wave);
+        player.Open();
+    }
+
     QTemporaryDir FDir;
 };
 
