@@ -29,8 +29,8 @@ constexpr double IntegerLabelTolerance = 0.009;
 constexpr int BareLeftMargin = 5, BareTopMargin = 8;    // pixels
 constexpr int BareRightMargin = 5, BareBottomMargin = 8; // pixels
 
-// The popup menu's items, in order; "-" is the separator.
-constexpr int AxeXItem = 0, AxeYItem = 1, SeparatorItem = 2, CommonScaleItem = 3;
+// The popup menu's items by their place; the third is the separator ("-").
+constexpr int AxeXItem = 0, AxeYItem = 1, CommonScaleItem = 3;
 
 const QColor Gray(128, 128, 128);
 const QColor Silver(192, 192, 192);
@@ -494,10 +494,14 @@ void TWykres::BuildMenu()
     ChartMenu = new QMenu(this);
     const char* const captions[] = {"Axe X", "Axe Y", "-", "Common Scale"};
     for (std::size_t i = 0; i < ChartMenuItems.size(); ++i) {
-        ChartMenuItems[i] = new QAction(QString::fromLatin1(captions[i]), ChartMenu);
+        // A caption of a single "-" is a separator line and nothing else:
+        // styles draw a separator's text beside its line.
+        const QString caption = QString::fromLatin1(captions[i]);
+        const bool separator = caption == QLatin1String("-");
+        ChartMenuItems[i] = new QAction(separator ? QString() : caption, ChartMenu);
+        ChartMenuItems[i]->setSeparator(separator);
         ChartMenu->addAction(ChartMenuItems[i]);
     }
-    ChartMenuItems[SeparatorItem]->setSeparator(true);
     for (int item : {AxeXItem, AxeYItem, CommonScaleItem})
         ChartMenuItems[item]->setCheckable(true);
     connect(ChartMenuItems[AxeXItem], &QAction::triggered, this, &TWykres::AxeXClick);

@@ -99,20 +99,18 @@ bool TestPipeWire::Configure()
         }
         return true;
     };
+    if (FConfiguration == Configuration::NoDevices)
+        return true;
     const bool pipe = FConfiguration != Configuration::PipeMicrophone
         || retried([this] { return AddPipeMicrophone(QStringLiteral("pipesrc")) == FifoPath(); });
-    const bool sink = pipe && retried([this] {
-        return Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                      QStringLiteral("sink_name=nullsink"), QStringLiteral("rate=16000"),
-                      QStringLiteral("channels=1"), QStringLiteral("format=s16le")});
-    });
+    const bool sink = pipe && retried([this] { return LoadNullSink(); });
     const bool loop = sink
         && (FConfiguration != Configuration::Loopback || retried([this] {
                 return Pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                               QStringLiteral("source_name=loopmic"), QStringLiteral("master=nullsink.monitor")});
             }));
     return loop && retried([this] { return SetDefaultSource(SourceName()); })
-        && retried([this] { return Pactl({QStringLiteral("set-default-sink"), QStringLiteral("nullsink")}); });
+        && retried([this] { return SetDefaultSink(QStringLiteral("nullsink")); });
 }
 
 bool TestPipeWire::StopServer(int signal, int timeoutMs)
@@ -122,4 +120,20 @@ bool TestPipeWire::StopServer(int signal, int timeoutMs)
     const bool pipeWireEnded = StopProcess(FPipeWire, SIGTERM, timeoutMs);
     const bool busEnded = StopProcess(FBus, SIGTERM, timeoutMs);
     return pulseEnded && sessionManagerEnded && pipeWireEnded && busEnded;
+}
+
+bool TestPipeWire::KillStreams(Direction direction, const QString& application)
+{
+    QByteArray listing;
+    if (!RunCommand(QStringLiteral("pw-cli"), {QStringLiteral("ls"), QStringLiteral("Node")}, Environment(), 5000,
+                    &listing))
+        return false;
+    const QByteArray mediaClass = direction == Direction::Record ? "Stream/Input/Audio" : "Stream/Output/Audio";
+    const QStringList nodes = ObjectsWith(listing, "id ",
+                                          {"application.name = \"" + application.toUtf8() + '"',
+                                           "media.class = \"" + mediaClass + '"'});
+    bool killed = !nodes.isEmpty();
+    for (const QString& node : nodes)
+        killed = RunCommand(QStringLiteral("pw-cli"), {QStringLiteral("destroy"), node}, Environment()) && killed;
+    return killed;
 }

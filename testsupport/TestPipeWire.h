@@ -18,6 +18,7 @@ public:
     bool IsRunning() const override { return FPulse.state() != QProcess::NotRunning; }
     qint64 Pid() const override { return FPulse.processId(); }
     QByteArray Log() const override;
+    bool KillStreams(Direction direction, const QString& application) override;
     // Adds the session bus and the private configuration folders.
     void AddTo(QProcessEnvironment& environment) const override;
 

@@ -6,15 +6,19 @@
 
 namespace {
 
+// Every configuration takes `pacmd`, which ends streams as a user's tools do.
+const QByteArray Protocols = "load-module module-native-protocol-unix auth-anonymous=1\n"
+                             "load-module module-cli-protocol-unix\n";
+
 const QByteArray PipeMicrophoneScript =
-    "load-module module-native-protocol-unix auth-anonymous=1\n"
+    Protocols +
     "load-module module-pipe-source source_name=pipesrc file=%FIFO% format=s16le rate=16000 channels=1\n"
     "load-module module-null-sink sink_name=nullsink rate=16000 channels=1 format=s16le\n"
     "set-default-source pipesrc\n"
     "set-default-sink nullsink\n";
 
 const QByteArray LoopbackScript =
-    "load-module module-native-protocol-unix auth-anonymous=1\n"
+    Protocols +
     "load-module module-null-sink sink_name=nullsink rate=16000 channels=1 format=s16le\n"
     "load-module module-remap-source source_name=loopmic master=nullsink.monitor\n"
     "set-default-sink nullsink\n"
@@ -42,7 +46,9 @@ QByteArray TestPulseAudio::Log() const
 
 bool TestPulseAudio::StartServer(const QDeadlineTimer& deadline)
 {
-    QByteArray script = FConfiguration == Configuration::PipeMicrophone ? PipeMicrophoneScript : LoopbackScript;
+    QByteArray script = FConfiguration == Configuration::PipeMicrophone ? PipeMicrophoneScript
+        : FConfiguration == Configuration::Loopback                     ? LoopbackScript
+                                                                        : Protocols;
     script.replace("%FIFO%", QFile::encodeName(FifoPath()));
     // PulseAudio makes the pipe source's FIFO itself and refuses one left by a killed server.
     QFile::remove(FifoPath());
@@ -63,4 +69,22 @@ bool TestPulseAudio::StartServer(const QDeadlineTimer& deadline)
 bool TestPulseAudio::StopServer(int signal, int timeoutMs)
 {
     return StopProcess(FServer, signal, timeoutMs);
+}
+
+bool TestPulseAudio::KillStreams(Direction direction, const QString& application)
+{
+    const bool record = direction == Direction::Record;
+    QByteArray listing;
+    if (!Pactl({QStringLiteral("list"), record ? QStringLiteral("source-outputs") : QStringLiteral("sink-inputs")},
+               &listing))
+        return false;
+    const QStringList streams = ObjectsWith(listing, record ? "Source Output #" : "Sink Input #",
+                                            {"application.name = \"" + application.toUtf8() + '"'});
+    bool killed = !streams.isEmpty();
+    for (const QString& stream : streams)
+        killed = RunCommand(QStringLiteral("pacmd"),
+                            {record ? QStringLiteral("kill-source-output") : QStringLiteral("kill-sink-input"), stream},
+                            Environment())
+            && killed;
+    return killed;
 }

@@ -14,6 +14,7 @@ public:
     bool IsRunning() const override { return FServer.state() != QProcess::NotRunning; }
     qint64 Pid() const override { return FServer.processId(); }
     QByteArray Log() const override;
+    bool KillStreams(Direction direction, const QString& application) override;
 
 private:
     bool StartServer(const QDeadlineTimer& deadline) override;

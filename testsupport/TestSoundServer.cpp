@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cctype>
+
 namespace {
 
 constexpr int PollIntervalMs = 20;       // ms between readiness checks
@@ -70,8 +72,7 @@ QString TestSoundServer::FifoPath() const
 
 QString TestSoundServer::SourceName() const
 {
-    return FConfiguration == Configuration::PipeMicrophone ? QStringLiteral("pipesrc")
-                                                           : QStringLiteral("loopmic");
+    return FConfiguration == Configuration::Loopback ? QStringLiteral("loopmic") : QStringLiteral("pipesrc");
 }
 
 void TestSoundServer::AddTo(QProcessEnvironment& environment) const
@@ -104,6 +105,27 @@ QString TestSoundServer::AddPipeMicrophone(const QString& name)
 bool TestSoundServer::SetDefaultSource(const QString& name)
 {
     return Pactl({QStringLiteral("set-default-source"), name});
+}
+
+bool TestSoundServer::SetDefaultSink(const QString& name)
+{
+    return Pactl({QStringLiteral("set-default-sink"), name});
+}
+
+bool TestSoundServer::LoadNullSink()
+{
+    return Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=nullsink"),
+                  QStringLiteral("rate=16000"), QStringLiteral("channels=1"), QStringLiteral("format=s16le")});
+}
+
+bool TestSoundServer::AddNullSink()
+{
+    return LoadNullSink() && SetDefaultSink(QStringLiteral("nullsink"));
+}
+
+bool TestSoundServer::UnloadModule(const QString& module)
+{
+    return Pactl({QStringLiteral("unload-module"), module});
 }
 
 int TestSoundServer::RecordingStreams(const QString& source) const
@@ -139,6 +161,32 @@ bool TestSoundServer::WaitForRecordingStreams(int count, int timeoutMs, const QS
         QThread::msleep(PollIntervalMs);
     }
     return true;
+}
+
+QStringList TestSoundServer::ObjectsWith(const QByteArray& listing, const QByteArray& header,
+                                         const QList<QByteArray>& properties)
+{
+    QStringList objects;
+    QByteArray number;
+    qsizetype found = 0;
+    const auto close = [&] {
+        if (!number.isEmpty() && found == properties.size())
+            objects << QString::fromLatin1(number);
+    };
+    for (const QByteArray& line : listing.split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith(header)) {
+            close();
+            number.clear();
+            found = 0;
+            for (qsizetype i = header.size(); i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+                number += text[i];
+        } else if (properties.contains(text)) {
+            ++found;
+        }
+    }
+    close();
+    return objects;
 }
 
 bool TestSoundServer::Fail(const QString& reason)

@@ -22,13 +22,17 @@
 //  - Loopback: a null sink "nullsink" as the default output and a remap
 //    source "loopmic" of its monitor as the default and only input, so that
 //    whatever is played is recorded; a `parec --latency-msec=20` keep-alive
-//    records the monitor, without which PulseAudio's null sink runs slowly.
+//    records the monitor, without which PulseAudio's null sink runs slowly;
+//  - NoDevices: no source and no sink of the test's (PipeWire still has its
+//    "auto_null" sink, PulseAudio has nothing at all); AddPipeMicrophone
+//    plugs one in.
 // Test thread only.
 class TestSoundServer
 {
 public:
-    enum class Configuration { PipeMicrophone, Loopback };
+    enum class Configuration { PipeMicrophone, Loopback, NoDevices };
     enum class Kind { PulseAudio, PipeWire };
+    enum class Direction { Record, Playback };
 
     virtual ~TestSoundServer() = default;
     TestSoundServer(const TestSoundServer&) = delete;
@@ -61,7 +65,8 @@ public:
     QString ServerAddress() const;
     // The FIFO of the pipe source (PipeMicrophone only).
     QString FifoPath() const;
-    // Name of the default input: "pipesrc" or "loopmic".
+    // Name of the default input: "pipesrc" or "loopmic" (NoDevices: the
+    // name for the pipe microphone to plug in, "pipesrc").
     QString SourceName() const;
     QString ErrorString() const { return FError; }
     // The server's own log so far (for failure messages).
@@ -80,6 +85,20 @@ public:
     // and returns the FIFO's path; empty on failure.
     QString AddPipeMicrophone(const QString& name);
     bool SetDefaultSource(const QString& name);
+    bool SetDefaultSink(const QString& name);
+    // Loads the null sink "nullsink" (s16le, 16000 Hz, mono), and AddNullSink
+    // makes it the default output too.
+    bool LoadNullSink();
+    bool AddNullSink();
+    // Unloads every module named `module` ("module-pipe-source"): its
+    // devices go as when they are unplugged.
+    bool UnloadModule(const QString& module);
+    // Ends every stream of the given direction of the client that calls
+    // itself `application`, as the server's own tools do (`pacmd
+    // kill-source-output` / `kill-sink-input`, `pw-cli destroy` of the
+    // stream's node). True when at least one stream was there and all of
+    // them were ended.
+    virtual bool KillStreams(Direction direction, const QString& application) = 0;
     // How many streams record from `source` (default: SourceName()) now
     // (0 when pactl fails).
     int RecordingStreams(const QString& source = QString()) const;
@@ -95,6 +114,13 @@ protected:
     virtual bool Configure() { return true; }
     // Ends the server processes, the one clients talk to with `signal`.
     virtual bool StopServer(int signal, int timeoutMs) = 0;
+
+    // The numbers of the objects in a tool's listing (`pactl list ...`,
+    // `pw-cli ls ...`) that carry every one of `properties` ("key = \"value\""
+    // lines). An object starts at a line that begins with `header`, its
+    // number right after it.
+    static QStringList ObjectsWith(const QByteArray& listing, const QByteArray& header,
+                                   const QList<QByteArray>& properties);
 
     bool Fail(const QString& reason);
     bool WriteFile(const QString& name, const QByteArray& contents) const;

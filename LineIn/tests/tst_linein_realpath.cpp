@@ -26,6 +26,9 @@ constexpr int StalledConnectMs = 15000; // ms: twice the capture's limit for one
 constexpr int ErrorsGraceMs = 2000;    // ms for a failing probe to finish its report
 constexpr int StatusFields = 6;         // "status open captured dropped failed interruptions"
 
+// How the server ends the capture stream, or has none for it.
+enum TStreamEnd { NoDevicesAtStart, OnlyInputUnplugged, StreamKilled };
+
 // The probe process and its command line protocol.
 class TProbe
 {
@@ -159,6 +162,7 @@ QByteArray Describe(const std::vector<qint16>& block)
 
 Q_DECLARE_METATYPE(TSampleFunction)
 Q_DECLARE_METATYPE(TestSoundServer::Kind)
+Q_DECLARE_METATYPE(TestSoundServer::Configuration)
 
 namespace {
 
@@ -226,6 +230,8 @@ private slots:
     void recordsTheDefaultInput();
     void serverRestartsDuringCapture_data();
     void serverRestartsDuringCapture();
+    void serverEndsTheStream_data();
+    void serverEndsTheStream();
     void stalledServerAtStart_data();
     void stalledServerAtStart();
     void teardownInEveryOrder_data();
@@ -411,6 +417,79 @@ void LineInRealPathTest::serverRestartsDuringCapture()
              qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
     QVERIFY2(probe.Quit(), probe.Ending().constData());
+}
+
+// The server itself ends the capture stream, or has none to give: with no
+// device at all, when the only input is unplugged, when the stream is
+// killed (a user's mixer, a patchbay or a session manager does that). The
+// capture lives on, records from the default input again within ResumeMs
+// of the stream's end or of an input being there, and the probe ends with
+// code 0.
+void LineInRealPathTest::serverEndsTheStream_data()
+{
+    AddServerColumn();
+    QTest::addColumn<TConfiguration>("configuration");
+    QTest::addColumn<int>("trigger");
+    for (const TServerKind kind : {TServerKind::PulseAudio, TServerKind::PipeWire}) {
+        QTest::addRow("%s: no devices at start", TestSoundServer::Name(kind))
+            << kind << TConfiguration::NoDevices << int(NoDevicesAtStart);
+        QTest::addRow("%s: the only input unplugged", TestSoundServer::Name(kind))
+            << kind << TConfiguration::NoDevices << int(OnlyInputUnplugged);
+        QTest::addRow("%s: stream killed", TestSoundServer::Name(kind))
+            << kind << TConfiguration::PipeMicrophone << int(StreamKilled);
+    }
+}
+
+void LineInRealPathTest::serverEndsTheStream()
+{
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP(FallbackFault);
+#endif
+    QFETCH(TServerKind, kind);
+    QFETCH(TConfiguration, configuration);
+    QFETCH(int, trigger);
+    const auto server = TestSoundServer::Make(kind, configuration);
+    TestSoundServer& audio = *server;
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    const QString microphoneName = audio.SourceName();
+    const auto plugIn = [&] {
+        return audio.AddPipeMicrophone(microphoneName) == audio.FifoPath() && audio.SetDefaultSource(microphoneName);
+    };
+    if (trigger == OnlyInputUnplugged)
+        QVERIFY(plugIn());
+    TProbe probe;
+    QVERIFY(probe.Start(audio.Environment()));
+    QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
+
+    if (trigger != NoDevicesAtStart) {
+        QVERIFY2(audio.WaitForRecordingStreams(1, AnswerTimeoutMs), probe.Errors().constData());
+        TestPipeWriter before(audio.FifoPath(), Ramp());
+        QVERIFY(before.Start());
+        QVERIFY2(WaitForBlockOf(probe, Ramp(), before, AnswerTimeoutMs, kind), Describe(probe.Samples()).constData());
+        if (trigger == OnlyInputUnplugged)
+            QVERIFY(audio.UnloadModule(QStringLiteral("module-pipe-source")));
+        else
+            QVERIFY(audio.KillStreams(TestSoundServer::Direction::Record, QStringLiteral("Vorlena")));
+    }
+    QElapsedTimer back;
+    back.start();
+    if (trigger != StreamKilled) {
+        // The capture lives on while there is nothing to record from.
+        QTest::qWait(1500);
+        QCOMPARE(probe.Status().value(1), QByteArray("open"));
+        QVERIFY(plugIn());
+        back.restart();
+    }
+    TestPipeWriter microphone(audio.FifoPath(), Tone());
+    QVERIFY(microphone.Start());
+    QVERIFY2(WaitForBlockOf(probe, Tone(), microphone, ResumeMs + 1000, kind), Describe(probe.Samples()).constData());
+    qInfo("recording again %lld ms after the stream ended or an input came", back.elapsed());
+    QVERIFY2(back.elapsed() <= ResumeMs + BufferSamples * 1000 / 16000,
+             qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
+    QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
+    QVERIFY2(probe.Quit(), probe.Ending().constData());
+    const QByteArray errors = probe.Errors();
+    QVERIFY2(!errors.contains("Sanitizer") && !errors.contains("runtime error"), errors.constData());
 }
 
 // A stalled server at start: Start returns at once and the probe answers;

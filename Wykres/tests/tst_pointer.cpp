@@ -216,12 +216,19 @@ private slots:
         QVERIFY(menu->isVisible());
         const QList<QAction*> actions = menu->actions();
         QCOMPARE(actions.size(), 4);
-        const QStringList captions{"Axe X", "Axe Y", "-", "Common Scale"};
+        // The "-" between them is a bare separator line, with no text beside it.
+        const QStringList captions{"Axe X", "Axe Y", "", "Common Scale"};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(actions[i], f.chart.ChartMenuItems[i]);
             QCOMPARE(actions[i]->text(), captions[i]);
             QCOMPARE(actions[i]->isSeparator(), i == 2);
         }
+        QMenu plain;
+        plain.addAction(QStringLiteral("Axe X"));
+        QAction* line = plain.addSeparator();
+        plain.addAction(QStringLiteral("Common Scale"));
+        plain.adjustSize();
+        QCOMPARE(menu->actionGeometry(actions[2]).height(), plain.actionGeometry(line).height());
         QCOMPARE(actions[0]->isChecked(), axeX);
         QCOMPARE(actions[1]->isChecked(), axeY);
         QCOMPARE(actions[3]->isChecked(), common);

@@ -341,8 +341,10 @@ bool TProgramSession::Start()
         FNoServer.emplace().AddTo(environment);
     } else {
         FAudio = TestSoundServer::Make(FOptions.Server, FOptions.Sound == TSound::Loopback
-                                                            ? TestSoundServer::Configuration::Loopback
-                                                            : TestSoundServer::Configuration::PipeMicrophone);
+                                               ? TestSoundServer::Configuration::Loopback
+                                               : FOptions.Sound == TSound::NoDevices
+                                               ? TestSoundServer::Configuration::NoDevices
+                                               : TestSoundServer::Configuration::PipeMicrophone);
         if (!FAudio->Start())
             return fail(QStringLiteral("sound server: ") + FAudio->ErrorString());
         FAudio->AddTo(environment);
@@ -375,7 +377,7 @@ bool TProgramSession::ResumeServer()
 
 bool TProgramSession::StartMicrophone()
 {
-    if (FAudio && !FAudio->WaitForRecordingStreams(1, FOptions.RecordingTimeoutMs))
+    if (FAudio && FOptions.Sound != TSound::NoDevices && !FAudio->WaitForRecordingStreams(1, FOptions.RecordingTimeoutMs))
         return fail(QStringLiteral("the program records nothing; the sound server's log:\n")
                     + QString::fromLocal8Bit(FAudio->Log()));
     if (FOptions.Microphone) {

@@ -140,8 +140,9 @@ private:
 };
 
 // Which sound server the program meets: a private sound server whose input
-// is a pipe fed by the test, one whose input records what it plays, or none.
-enum class TSound { PipeMicrophone, Loopback, NoServer };
+// is a pipe fed by the test, one whose input records what it plays, one
+// with no devices of the test's (Start then waits for no recording), or none.
+enum class TSound { PipeMicrophone, Loopback, NoDevices, NoServer };
 
 struct TSessionOptions
 {

@@ -1,6 +1,7 @@
 // The built program when its surroundings fail: the sound server dies
 // (while the input is recorded and while a file plays) and comes back at
-// the same address, and an opened file disappears before it is played.
+// the same address, the server ends the program's streams or has no
+// devices for them, and an opened file disappears before it is played.
 // The program must keep running, keep drawing, say what went wrong in its
 // error box where there is something to say, and end with code 0 on "Exit".
 #include "app/tests/ProgramDriver.h"
@@ -69,6 +70,8 @@ private slots:
     void soundServerDiesAndComesBack();
     void soundServerDiesDuringPlayback_data();
     void soundServerDiesDuringPlayback();
+    void soundServerEndsTheStreams_data();
+    void soundServerEndsTheStreams();
     void fileDeletedBetweenOpenAndPlay();
     void displayAndSoundServerGoTogether_data();
     void displayAndSoundServerGoTogether();
@@ -186,6 +189,70 @@ void TestProgramFaults::soundServerDiesDuringPlayback()
                                                     QStringLiteral("sink-inputs")}, &streams)
                                  && !streams.trimmed().isEmpty(),
                              5000);
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+    session.VerifyEndsOnExit(ExitTimeoutMs);
+}
+
+void TestProgramFaults::soundServerEndsTheStreams_data()
+{
+    QTest::addColumn<TestSoundServer::Kind>("kind");
+    QTest::addColumn<bool>("noDevicesAtStart");
+    for (const auto kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire}) {
+        QTest::addRow("%s: no devices at start", TestSoundServer::Name(kind)) << kind << true;
+        QTest::addRow("%s: streams killed", TestSoundServer::Name(kind)) << kind << false;
+    }
+}
+
+// The sound server itself ends the program's streams, or has no devices
+// for them when the program starts: the program lives on without a box,
+// records again within 2 s of the stream's end or of an input coming,
+// "Play" plays again after the playback stream was killed, and "Exit" ends
+// it with code 0.
+void TestProgramFaults::soundServerEndsTheStreams()
+{
+    QFETCH(TestSoundServer::Kind, kind);
+    QFETCH(bool, noDevicesAtStart);
+    constexpr int BackWithinMs = 2000 + 1000; // the capture's goal, and time for the test's pactl
+    QTemporaryDir files;
+    const QString tone = files.filePath(QStringLiteral("16000-1-16.wav"));
+    QVERIFY(WriteMonoTone(tone, 6));
+    TProgramSession session(Program, {.Sound = noDevicesAtStart ? TSound::NoDevices : TSound::Loopback,
+                                      .AddToEnvironment = AddSanitizerOptions, .Server = kind});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    TestSoundServer& audio = session.Audio();
+    TDriver& driver = session.Driver();
+    const QString application = QStringLiteral("Vorlena");
+    driver.Pause(CalibrationMs);
+    QVERIFY(session.Program().IsRunning());
+    if (noDevicesAtStart) {
+        QVERIFY(audio.AddNullSink());
+        QVERIFY(!audio.AddPipeMicrophone(audio.SourceName()).isEmpty());
+        QVERIFY(audio.SetDefaultSource(audio.SourceName()));
+    } else {
+        QVERIFY(audio.KillStreams(TestSoundServer::Direction::Record, application));
+    }
+    QVERIFY2(audio.WaitForRecordingStreams(1, BackWithinMs), "the program does not record again");
+    QString shown;
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+
+    QVERIFY(driver.OpenWave(tone));
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+    const QPoint exit = driver.ExitButton();
+    QVERIFY(!exit.isNull());
+    const auto playing = [&] {
+        QByteArray streams;
+        return audio.Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")}, &streams)
+            && !streams.trimmed().isEmpty();
+    };
+    QVERIFY(driver.Click(exit - QPoint(0, 60))); // Play
+    QTRY_VERIFY_WITH_TIMEOUT(playing(), 5000);
+    driver.Pause(500);
+    QVERIFY(audio.KillStreams(TestSoundServer::Direction::Playback, application));
+    driver.Pause(1000);
+    QVERIFY(session.Program().IsRunning());
+    QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
+    QVERIFY(driver.Click(exit - QPoint(0, 60))); // Play again
+    QTRY_VERIFY_WITH_TIMEOUT(playing(), 5000);
     QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
     session.VerifyEndsOnExit(ExitTimeoutMs);
 }

@@ -67,11 +67,7 @@ void TPulseCaptureSource::Lost(bool unexpected)
 {
     if (FStream == nullptr)
         return;
-    pa_stream_set_read_callback(FStream, nullptr, nullptr);
-    pa_stream_set_state_callback(FStream, nullptr, nullptr);
-    pa_stream_disconnect(FStream);
-    pa_stream_unref(FStream);
-    FStream = nullptr;
+    ReleasePulseStream(FStream);
     if (unexpected)
         FDevice.Interrupted();
 }
@@ -89,13 +85,18 @@ void TPulseCaptureSource::OnRead(pa_stream* stream, size_t, void* self)
     }
 }
 
-// The server ended the stream (its source went away for good): start over
-// with a new connection, as after a server's death.
+// The server ended the stream (its source went with no other to move to,
+// the stream was killed, or no source was there): the stream is let go at
+// once and a new connection records from the default source, as after a
+// server's death.
 void TPulseCaptureSource::OnStreamState(pa_stream* stream, void* self)
 {
+    auto& source = *static_cast<TPulseCaptureSource*>(self);
     const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-        static_cast<TPulseCaptureSource*>(self)->FConnection.Drop();
+    if (stream != source.FStream || (state != PA_STREAM_FAILED && state != PA_STREAM_TERMINATED))
+        return;
+    source.Lost(true);
+    source.FConnection.Drop();
 }
 
 std::unique_ptr<TWaveInSource> MakeSystemWaveInSource(TWaveInDevice& device, const TWaveFormat& format)

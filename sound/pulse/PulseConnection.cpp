@@ -4,6 +4,8 @@
 
 #include <sys/time.h>
 
+#include <utility>
+
 TPulseConnection::TLock::TLock(TPulseConnection& connection)
     : FLoop(connection.FLoop)
 {
@@ -50,6 +52,13 @@ void TPulseConnection::Disconnect()
 
 void TPulseConnection::Drop()
 {
+    // The time event drops a connection that is still there.
+    if (FContext != nullptr)
+        ArmTimer(0);
+}
+
+void TPulseConnection::DropNow()
+{
     Release(true);
     if (FWanted && FRetry == TRetry::UntilDisconnected)
         ArmTimer(RetryIntervalMs);
@@ -59,32 +68,35 @@ void TPulseConnection::Attempt()
 {
     FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), FClientName);
     if (FContext == nullptr) {
-        Drop();
+        DropNow();
         return;
     }
     pa_context_set_state_callback(FContext, &TPulseConnection::OnState, this);
-    // No server named: libpulse finds the user's server as every client does.
-    if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
-        Drop();
-        return;
-    }
+    // Armed first: a failure that libpulse reports while connecting brings
+    // the drop forward.
     ArmTimer(ConnectTimeoutMs);
+    // No server named: libpulse finds the user's server as every client
+    // does. A program that records never starts a sound server itself.
+    if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+        DropNow();
 }
 
 // The client hears Lost when a connection it heard of goes, and when an
 // attempt fails: a player must not wait as "playing" for a server that is
 // not there.
+// The context leaves the field before anything is torn down: libpulse calls
+// the client's stream callbacks from inside the disconnect, and whatever
+// they ask for then must find nothing left to release.
 void TPulseConnection::Release(bool lost)
 {
-    if (FReady || lost)
+    pa_context* context = std::exchange(FContext, nullptr);
+    if (std::exchange(FReady, false) || lost)
         FClient.Lost(lost);
-    FReady = false;
-    if (FContext == nullptr)
+    if (context == nullptr)
         return;
-    pa_context_set_state_callback(FContext, nullptr, nullptr);
-    pa_context_disconnect(FContext);
-    pa_context_unref(FContext);
-    FContext = nullptr;
+    pa_context_set_state_callback(context, nullptr, nullptr);
+    pa_context_disconnect(context);
+    pa_context_unref(context);
 }
 
 void TPulseConnection::OnState(pa_context* context, void* self)
@@ -98,7 +110,6 @@ void TPulseConnection::OnState(pa_context* context, void* self)
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        connection.CancelTimer();
         connection.Drop();
         break;
     default:
@@ -106,13 +117,14 @@ void TPulseConnection::OnState(pa_context* context, void* self)
     }
 }
 
-// Either an attempt ran out of time or the pause before the next one ended.
+// An attempt ran out of time, a drop was asked for, or the pause before the
+// next attempt ended.
 void TPulseConnection::OnTimer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
 {
     auto& connection = *static_cast<TPulseConnection*>(self);
     connection.CancelTimer();
     if (connection.FContext != nullptr)
-        connection.Drop();
+        connection.DropNow();
     else if (connection.FWanted)
         connection.Attempt();
 }
@@ -134,4 +146,16 @@ void TPulseConnection::CancelTimer()
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(FLoop);
     api->time_free(FTimer);
     FTimer = nullptr;
+}
+
+void ReleasePulseStream(pa_stream*& stream)
+{
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    if (state != PA_STREAM_FAILED && state != PA_STREAM_TERMINATED) {
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_set_write_callback(stream, nullptr, nullptr);
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+    }
+    pa_stream_unref(std::exchange(stream, nullptr));
 }

@@ -2,6 +2,7 @@
 
 #include <pulse/context.h>
 #include <pulse/mainloop-api.h>
+#include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
 // A connection to the sound server through libpulse, served by PulseAudio
@@ -54,7 +55,10 @@ public:
     // Drops the connection (the client hears Lost) and stops retrying.
     void Disconnect();
     // Main-loop thread: drops the connection as lost (a stream failed), so
-    // that a new one is tried as after a server's death.
+    // that a new one is tried as after a server's death. The drop happens
+    // on the loop's next turn, never inside the libpulse callback that asks
+    // for it, so that no teardown runs while libpulse is in the middle of
+    // dispatching.
     void Drop();
 
     static constexpr int ConnectTimeoutMs = 5000;   // ms for one attempt to become ready
@@ -65,6 +69,7 @@ private:
     static void OnTimer(pa_mainloop_api* api, pa_time_event* event, const struct timeval* time, void* self);
 
     void Attempt();
+    void DropNow();
     void Release(bool lost);
     void ArmTimer(int ms);
     void CancelTimer();
@@ -78,3 +83,9 @@ private:
     bool FWanted = false;               // Connect called and no Disconnect since
     bool FReady = false;
 };
+
+// Lets go of a stream of a connection's client and sets `stream` to null. A
+// stream still alive is told to stop calling back and is disconnected; one
+// that the server failed or ended is only released: libpulse keeps its
+// callbacks and refuses to disconnect it. Main-loop thread, or with the lock.
+void ReleasePulseStream(pa_stream*& stream);

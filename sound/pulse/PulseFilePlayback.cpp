@@ -88,6 +88,7 @@ void TPulseFilePlayback::Pause()
     if (FStream == nullptr)
         return;
     FLastPosition = std::max(FLastPosition, FramesToMs(FStreamStart + HeardFrames()));
+    // A stream still being made refuses this; it corks itself once ready.
     if (pa_operation* operation = pa_stream_cork(FStream, 1, nullptr, nullptr))
         pa_operation_unref(operation);
 }
@@ -119,8 +120,15 @@ void TPulseFilePlayback::Connected(pa_context* context)
 }
 
 // The server went (or the player closes): playback ends where the sound
-// was, and the next Play carries on from there.
+// was, and the next Play connects again.
 void TPulseFilePlayback::Lost(bool)
+{
+    EndStream();
+    FContext = nullptr;
+}
+
+// Playback ends where the sound was, and the next Play carries on from there.
+void TPulseFilePlayback::EndStream()
 {
     if (FStream != nullptr) {
         // A failed stream has no clock any more: the last position read stands in.
@@ -128,11 +136,10 @@ void TPulseFilePlayback::Lost(bool)
         const qint64 heard = std::min<qint64>(std::max(FStreamStart + HeardFrames(), lastRead), FInfo.frames);
         if (FPlaying)
             FLastPosition = std::max(FLastPosition, FramesToMs(heard));
-        DropStream();
+        ReleasePulseStream(FStream);
         Rewind(heard);
     }
     FPlaying = false;
-    FContext = nullptr;
 }
 
 void TPulseFilePlayback::MakeStream(pa_context* context)
@@ -162,18 +169,9 @@ void TPulseFilePlayback::MakeStream(pa_context* context)
                                          | PA_STREAM_ADJUST_LATENCY);
     // No device: the server's default output.
     if (pa_stream_connect_playback(FStream, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
-        DropStream();
+        ReleasePulseStream(FStream);
         FPlaying = false;
     }
-}
-
-void TPulseFilePlayback::DropStream()
-{
-    pa_stream_set_write_callback(FStream, nullptr, nullptr);
-    pa_stream_set_state_callback(FStream, nullptr, nullptr);
-    pa_stream_disconnect(FStream);
-    pa_stream_unref(FStream);
-    FStream = nullptr;
 }
 
 // Reads as much of the file as the server asks for, straight into its
@@ -220,18 +218,36 @@ void TPulseFilePlayback::OnDrained(pa_stream* stream, int success, void* self)
     auto& playback = *static_cast<TPulseFilePlayback*>(self);
     if (!success || stream != playback.FStream)
         return;
-    playback.DropStream();
+    ReleasePulseStream(playback.FStream);
     playback.FPlaying = false;
     playback.FAtEnd = true;
     playback.FLastPosition = playback.LengthMs();
 }
 
-// The server ended the stream (its output went away): as a lost server.
 void TPulseFilePlayback::OnStreamState(pa_stream* stream, void* self)
 {
-    const pa_stream_state_t state = pa_stream_get_state(stream);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-        static_cast<TPulseFilePlayback*>(self)->FConnection.Drop();
+    auto& playback = *static_cast<TPulseFilePlayback*>(self);
+    if (stream != playback.FStream)
+        return;
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        // A Pause while the stream was being made could not cork it. The
+        // cork goes out before the first data, so nothing is heard.
+        if (!playback.FPlaying) {
+            if (pa_operation* operation = pa_stream_cork(stream, 1, nullptr, nullptr))
+                pa_operation_unref(operation);
+        }
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED:
+        // The server ended the stream (its output went, or it was killed):
+        // playback ends as when the server goes; the connection stays for
+        // the next Play.
+        playback.EndStream();
+        break;
+    default:
+        break;
+    }
 }
 
 qint64 TPulseFilePlayback::HeardFrames() const

@@ -11,9 +11,10 @@
 // rate) on a libpulse playback stream to the server's default output. The
 // file is read in the stream's write requests on the main-loop thread, so
 // nothing of it is held in memory. Position is what has been heard: the
-// stream's own clock, the server's latency included. Stop corks the stream;
-// the end of the file drains it, so its last sample is played. Losing the
-// server ends the playback at the position heard; Play connects again.
+// stream's own clock, the server's latency included. Stop corks the stream,
+// also one still being made; the end of the file drains it, so its last
+// sample is played. Losing the server or the stream ends the playback at the
+// position heard; Play connects again or makes a new stream.
 // Window thread, except the callbacks.
 class TPulseFilePlayback final : public TFilePlayback, private TPulseConnection::TClient
 {
@@ -42,7 +43,8 @@ private:
     static void OnStreamState(pa_stream* stream, void* self);
 
     void MakeStream(pa_context* context);
-    void DropStream();
+    // Ends playback and lets the stream go, keeping the position heard.
+    void EndStream();
     // Frames heard since the stream started; with the lock held.
     qint64 HeardFrames() const;
     qint64 FramesToMs(qint64 frames) const;

@@ -135,6 +135,27 @@ void WaitUntilRecordingSettles(const QString& path, int quietMs = 500, int timeo
     }
 }
 
+// Records the server's default input (the null sink's monitor) into
+// `recording` and waits until it does.
+bool StartRecorder(QProcess& recorder, TestSoundServer& server, const QString& recording)
+{
+    recorder.setProcessEnvironment(server.Environment());
+    recorder.setStandardOutputFile(recording);
+    recorder.start(QStringLiteral("parec"),
+                   {QStringLiteral("--raw"), QStringLiteral("--format=s16le"), QStringLiteral("--rate=16000"),
+                    QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10"), QStringLiteral("-d"),
+                    server.SourceName()});
+    // The recorder's stream exists before sound flows through it: the null
+    // sink's silence arriving shows it records.
+    return recorder.waitForStarted() && server.WaitForRecordingStreams(1, TimeoutMs)
+        && QTest::qWaitFor([&] { return QFileInfo(recording).size() > 0; }, TimeoutMs);
+}
+
+#ifdef VORLENA_SOUND_PULSE
+// How the server ends playback: it goes, ends the stream, or has no output for it.
+enum TPlaybackEnd { ServerGoneDuringPlayback, ServerGoneBeforePlay, NoDevicesAtStart, OnlyOutputUnplugged, StreamKilled };
+#endif
+
 } // namespace
 
 Q_DECLARE_METATYPE(TestSoundServer::Kind)
@@ -173,29 +194,16 @@ private slots:
         QFETCH(TSampleFormat, format);
         QFETCH(int, tolerance);
         const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        Adopt(server->Environment());
-        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
-        QVERIFY(WriteRamp(wave, format));
+        TMediaPlayer player;
+        StartAndOpen(*server, player, format);
+        if (QTest::currentTestFailed())
+            return;
         const QString recording = FDir.filePath(QStringLiteral("recorded.raw"));
         QFile::remove(recording);
 
         QProcess recorder;
-        recorder.setProcessEnvironment(server->Environment());
-        recorder.setStandardOutputFile(recording);
-        recorder.start(QStringLiteral("parec"),
-                       {QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                        QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
-                        QStringLiteral("--latency-msec=10"), QStringLiteral("-d"), server->SourceName()});
-        QVERIFY(recorder.waitForStarted());
-        QVERIFY(server->WaitForRecordingStreams(1, TimeoutMs));
-        // The recorder's stream exists before sound flows through it: the
-        // null sink's silence arriving shows it records.
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(recording).size() > 0; }, TimeoutMs));
+        QVERIFY(StartRecorder(recorder, *server, recording));
 
-        TMediaPlayer player;
-        player.SetFileName(wave);
-        player.Open();
         QCOMPARE(player.Length(), qint64(1000));
         player.Play();
         QCOMPARE(player.Mode(), TMPModes::Playing);
@@ -253,51 +261,117 @@ private slots:
     }
 
 #ifdef VORLENA_SOUND_PULSE
-    // The server goes, during playback or before Play: the player stops
-    // where the sound was (rather than wait as "playing" for a server that
-    // is not there) and the program carries on; with a server back, Play
-    // goes on from there.
-    void serverGone_data()
+    // The server goes, during playback or before Play, or itself ends the
+    // playback stream or has no output for it: no devices at start, the
+    // only output unplugged, the stream killed (a user's mixer or a
+    // patchbay does that). The player stops where the sound was (rather
+    // than wait as "playing" for a server or a stream that is not there;
+    // PipeWire moves the stream to its "auto_null" sink instead, where it
+    // plays on) and the program carries on; with the server or an output
+    // back, Play goes on from there.
+    void serverEndsPlayback_data()
     {
         QTest::addColumn<TestSoundServer::Kind>("kind");
-        QTest::addColumn<bool>("duringPlayback");
+        QTest::addColumn<int>("end");
+        QTest::addColumn<qint64>("earliestStopMs");
+        QTest::addColumn<qint64>("latestStopMs");
         for (const auto kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire}) {
-            QTest::addRow("%s: during playback", TestSoundServer::Name(kind)) << kind << true;
-            QTest::addRow("%s: before Play", TestSoundServer::Name(kind)) << kind << false;
+            const char* name = TestSoundServer::Name(kind);
+            // Where PipeWire plays on into "auto_null", the file ends normally.
+            const qint64 playsOn = kind == TestSoundServer::Kind::PipeWire ? 1000 : -1;
+            QTest::addRow("%s: server gone during playback", name) << kind << int(ServerGoneDuringPlayback) << 300LL << 999LL;
+            QTest::addRow("%s: server gone before Play", name) << kind << int(ServerGoneBeforePlay) << 0LL << 0LL;
+            QTest::addRow("%s: no devices at start", name) << kind << int(NoDevicesAtStart) << 0LL << std::max<qint64>(playsOn, 0);
+            QTest::addRow("%s: the only output unplugged", name) << kind << int(OnlyOutputUnplugged) << 300LL << std::max<qint64>(playsOn, 999);
+            QTest::addRow("%s: stream killed", name) << kind << int(StreamKilled) << 300LL << 999LL;
         }
     }
-    void serverGone()
+    void serverEndsPlayback()
     {
         QFETCH(TestSoundServer::Kind, kind);
-        QFETCH(bool, duringPlayback);
-        const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        Adopt(server->Environment());
-        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
-        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
+        QFETCH(int, end);
+        QFETCH(qint64, earliestStopMs);
+        QFETCH(qint64, latestStopMs);
+        const auto server = TestSoundServer::Make(kind, end == NoDevicesAtStart
+                                                            ? TestSoundServer::Configuration::NoDevices
+                                                            : TestSoundServer::Configuration::Loopback);
         TMediaPlayer player;
-        player.SetFileName(wave);
-        player.Open();
-        if (duringPlayback) {
-            player.Play();
-            QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, TimeoutMs);
-            QVERIFY(server->Stop(SIGKILL));
-        } else {
+        StartAndOpen(*server, player, TSampleFormat::Pcm16);
+        if (QTest::currentTestFailed())
+            return;
+        if (end == ServerGoneBeforePlay)
             QVERIFY(server->Stop());
-            player.Play();
+        player.Play();
+        if (end != ServerGoneBeforePlay && end != NoDevicesAtStart) {
+            QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 300, TimeoutMs);
+            if (end == ServerGoneDuringPlayback)
+                QVERIFY(server->Stop(SIGKILL));
+            else if (end == OnlyOutputUnplugged)
+                QVERIFY(server->UnloadModule(QStringLiteral("module-null-sink")));
+            else
+                QVERIFY(server->KillStreams(TestSoundServer::Direction::Playback, QStringLiteral("Vorlena")));
         }
         QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
         const qint64 stoppedAt = player.Position();
-        if (duringPlayback)
-            QVERIFY(stoppedAt >= 300 && stoppedAt < 1000);
-        else
-            QCOMPARE(stoppedAt, qint64(0));
+        QVERIFY2(stoppedAt >= earliestStopMs && stoppedAt <= latestStopMs,
+                 qPrintable(QStringLiteral("stopped at %1 ms").arg(stoppedAt)));
 
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        if (end == ServerGoneDuringPlayback || end == ServerGoneBeforePlay)
+            QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
+        else if (end != StreamKilled)
+            QVERIFY(server->AddNullSink());
         player.Play();
         QCOMPARE(player.Mode(), TMPModes::Playing);
         QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
         QCOMPARE(player.Position(), player.Length());
+    }
+
+    // Stop within milliseconds of Play, while the stream is still being
+    // made: it holds. Nothing more is heard than the position says, the
+    // player stays stopped there, and Play then plays the rest.
+    void stopRightAfterPlay_data()
+    {
+        QTest::addColumn<TestSoundServer::Kind>("kind");
+        QTest::addColumn<int>("delayMs");
+        for (const auto kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire})
+            for (const int delayMs : {0, 1, 2, 5, 8})
+                QTest::addRow("%s: %d ms", TestSoundServer::Name(kind), delayMs) << kind << delayMs;
+    }
+    void stopRightAfterPlay()
+    {
+        QFETCH(TestSoundServer::Kind, kind);
+        QFETCH(int, delayMs);
+        const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
+        TMediaPlayer player;
+        StartAndOpen(*server, player, TSampleFormat::Pcm16);
+        if (QTest::currentTestFailed())
+            return;
+        // Connected first, as when a file has been played before: the
+        // stream is made at Play.
+        player.Play();
+        player.Stop();
+        QTest::qWait(200);
+        const QString recording = FDir.filePath(QStringLiteral("recorded.raw"));
+        QFile::remove(recording);
+        QProcess recorder;
+        QVERIFY(StartRecorder(recorder, *server, recording));
+        player.Play();
+        QTest::qSleep(delayMs);
+        player.Stop();
+        QCOMPARE(player.Mode(), TMPModes::Stopped);
+        const qint64 stoppedAt = player.Position();
+        QTest::qWait(1500);
+        QCOMPARE(player.Mode(), TMPModes::Stopped);
+        QCOMPARE(player.Position(), stoppedAt);
+        WaitUntilRecordingSettles(recording);
+        const qint64 heardMs = HeardSamples(recording) * 1000 / Rate;
+        QVERIFY2(heardMs <= stoppedAt + PositionSlackMs,
+                 qPrintable(QStringLiteral("%1 ms heard after a stop at %2 ms").arg(heardMs).arg(stoppedAt)));
+
+        player.Play();
+        QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), TMPModes::Stopped, TimeoutMs);
+        QCOMPARE(player.Position(), player.Length());
+        QVERIFY(StopProcess(recorder));
     }
 
     // A stalled server holds up neither Open, Play nor Stop, and Stop ends
@@ -312,10 +386,9 @@ private slots:
     {
         QFETCH(TestSoundServer::Kind, kind);
         const auto server = TestSoundServer::Make(kind, TestSoundServer::Configuration::Loopback);
-        QVERIFY2(server->Start(), qPrintable(server->ErrorString()));
-        Adopt(server->Environment());
-        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
-        QVERIFY(WriteRamp(wave, TSampleFormat::Pcm16));
+        const QString wave = StartAndWriteRamp(*server, TSampleFormat::Pcm16);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(server->Pause());
         QElapsedTimer elapsed;
         elapsed.start();
@@ -335,6 +408,29 @@ private slots:
 #endif
 
 private:
+    // Starts `server`, makes this process its client and writes the ramp
+    // file; returns the file's path. A failure fails the test.
+    QString StartAndWriteRamp(TestSoundServer& server, TSampleFormat format)
+    {
+        const QString wave = FDir.filePath(QStringLiteral("ramp.wav"));
+        [&] {
+            QVERIFY2(server.Start(), qPrintable(server.ErrorString()));
+            Adopt(server.Environment());
+            QVERIFY(WriteRamp(wave, format));
+        }();
+        return wave;
+    }
+
+    // StartAndWriteRamp, then opens the file in `player`.
+    void StartAndOpen(TestSoundServer& server, TMediaPlayer& player, TSampleFormat format)
+    {
+        const QString wave = StartAndWriteRamp(server, format);
+        if (QTest::currentTestFailed())
+            return;
+        player.SetFileName(wave);
+        player.Open();
+    }
+
     QTemporaryDir FDir;
 };
 
