@@ -2,6 +2,7 @@
 
 #include "base/FormatValue.h"
 #include "base/Nearest.h"
+#include "desktop/CheckMark.h"
 
 #include <QAction>
 #include <QCursor>
@@ -502,8 +503,6 @@ void TWykres::BuildMenu()
         ChartMenuItems[i]->setSeparator(separator);
         ChartMenu->addAction(ChartMenuItems[i]);
     }
-    for (int item : {AxeXItem, AxeYItem, CommonScaleItem})
-        ChartMenuItems[item]->setCheckable(true);
     connect(ChartMenuItems[AxeXItem], &QAction::triggered, this, &TWykres::AxeXClick);
     connect(ChartMenuItems[AxeYItem], &QAction::triggered, this, &TWykres::AxeYClick);
     connect(ChartMenuItems[CommonScaleItem], &QAction::triggered, this, &TWykres::CommonScaleClick);
@@ -512,20 +511,20 @@ void TWykres::BuildMenu()
 void TWykres::showMenu()
 {
     BuildMenu();
-    ChartMenuItems[AxeXItem]->setChecked(AxeXVisible);
-    ChartMenuItems[AxeYItem]->setChecked(AxeYVisible);
-    ChartMenuItems[CommonScaleItem]->setChecked(CommonScale);
+    SetCheckMark(ChartMenuItems[AxeXItem], AxeXVisible);
+    SetCheckMark(ChartMenuItems[AxeYItem], AxeYVisible);
+    SetCheckMark(ChartMenuItems[CommonScaleItem], CommonScale);
     ChartMenuItems[CommonScaleItem]->setEnabled(FWykr1Visible && FWykr2Visible);
     ChartMenu->popup(QCursor::pos());
 }
 
-// A checkable item has already flipped its own mark when it is triggered, so
-// the handlers set the mark from the setting instead of flipping it again.
+// An item that is on has already flipped its own mark when it is triggered,
+// so the handlers set the mark from the setting instead of flipping it again.
 void TWykres::AxeXClick()
 {
     AxeXVisible = !AxeXVisible;
     if (ChartMenuItems[AxeXItem])
-        ChartMenuItems[AxeXItem]->setChecked(AxeXVisible);
+        SetCheckMark(ChartMenuItems[AxeXItem], AxeXVisible);
     Redraw();
 }
 
@@ -533,7 +532,7 @@ void TWykres::AxeYClick()
 {
     AxeYVisible = !AxeYVisible;
     if (ChartMenuItems[AxeYItem])
-        ChartMenuItems[AxeYItem]->setChecked(AxeYVisible);
+        SetCheckMark(ChartMenuItems[AxeYItem], AxeYVisible);
     Redraw();
 }
 
@@ -541,7 +540,7 @@ void TWykres::CommonScaleClick()
 {
     CommonScale = !CommonScale;
     if (ChartMenuItems[CommonScaleItem])
-        ChartMenuItems[CommonScaleItem]->setChecked(CommonScale);
+        SetCheckMark(ChartMenuItems[CommonScaleItem], CommonScale);
     Redraw();
 }
 

@@ -12,6 +12,7 @@
 #include "app/StatusBar.h"
 #include "base/Nearest.h"
 #include "desktop/Application.h"
+#include "desktop/CheckMark.h"
 #include "desktop/Glyph.h"
 #include "desktop/VolumeControl.h"
 #include "sound/MediaPlayer.h"
@@ -61,20 +62,6 @@ QPushButton* BitBtn(const QString& caption, const QString& glyph, const QFont& f
     button->setIconSize(QSize(16, 16));
     button->setFont(font);
     return button;
-}
-
-// A menu item's check mark, shown only while on: Qt's styles draw an empty
-// box beside a checkable item that is off, so the item is checkable only
-// while it carries the mark.
-void SetCheckMark(QAction* item, bool on)
-{
-    if (on) {
-        item->setCheckable(true);
-        item->setChecked(true);
-    } else {
-        item->setChecked(false);
-        item->setCheckable(false);
-    }
 }
 
 // Every handler runs through the general error box: an error abandons the

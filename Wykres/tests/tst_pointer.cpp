@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 
 const QRgb Gray = qRgb(128, 128, 128);
@@ -229,9 +231,11 @@ private slots:
         plain.addAction(QStringLiteral("Common Scale"));
         plain.adjustSize();
         QCOMPARE(menu->actionGeometry(actions[2]).height(), plain.actionGeometry(line).height());
-        QCOMPARE(actions[0]->isChecked(), axeX);
-        QCOMPARE(actions[1]->isChecked(), axeY);
-        QCOMPARE(actions[3]->isChecked(), common);
+        // A mark that is off is no empty box either, as in the window's menus.
+        for (const auto& [action, on] : {std::pair{actions[0], axeX}, {actions[1], axeY}, {actions[3], common}}) {
+            QCOMPARE(action->isChecked(), on);
+            QCOMPARE(action->isCheckable(), on);
+        }
         QVERIFY(actions[0]->isEnabled() && actions[1]->isEnabled());
         QCOMPARE(actions[3]->isEnabled(), visible1 && visible2);
         menu->close();
