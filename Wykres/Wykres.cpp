@@ -6,11 +6,14 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -132,7 +135,48 @@ QPoint pixelOf(const QMouseEvent& event)
     return QPoint(Nearest(at.x()), Nearest(at.y()));
 }
 
+// A double as its bits: 0 and -0 are written differently, and a NaN draws
+// the same as itself.
+std::uint64_t bitsOf(double value)
+{
+    return std::bit_cast<std::uint64_t>(value);
+}
+
+std::vector<std::uint64_t> bitsOf(const std::vector<double>& values)
+{
+    std::vector<std::uint64_t> bits(values.size());
+    std::transform(values.begin(), values.end(), bits.begin(), [](double value) { return bitsOf(value); });
+    return bits;
+}
+
 } // namespace
+
+// Everything Redraw draws from, compared by value. The canvas's font and
+// metrics belong to the picture: a new picture comes with a new canvas.
+struct TWykres::TRedrawInputs {
+    std::array<std::vector<std::uint64_t>, 4> Traces;
+    // Only a trace not drawn from its points keeps its ranges: those of a
+    // trace drawn from its points are left out (zero).
+    std::array<std::uint64_t, 8> KeptRanges;
+    std::array<std::uint64_t, 4> Numbers; // fixed Y range, StepX, RangeMargin
+    std::array<int, 5> Counts;
+    std::array<bool, 10> Switches;
+    std::array<QColor, 2> Colors;
+    std::array<QString, 2> Units;
+    QSize Size;
+    QLocale Locale; // the labels' decimal separator
+    bool operator==(const TRedrawInputs&) const = default;
+};
+
+// The last redraw that drew: its inputs, the ranges and margins it left, and
+// the key of the picture it left, which any later drawing changes.
+struct TWykres::TLastRedraw {
+    TRedrawInputs Inputs;
+    TRanges Ranges1, Ranges2;
+    int LeftMargin, BottomMargin, RightMargin, TopMargin;
+    int PlotWidth, PlotHeight;
+    qint64 PictureKey;
+};
 
 int ScaleToPixels(double value, double min, double max, int span)
 {
@@ -236,6 +280,18 @@ double TWykres::PeakY()
 
 void TWykres::Redraw()
 {
+    TRedrawInputs inputs = redrawInputs();
+    if (drawsAsLastRedraw(inputs)) {
+        const TLastRedraw& last = *FLastRedraw;
+        Wykr1MinX = last.Ranges1.MinX, Wykr1MaxX = last.Ranges1.MaxX;
+        Wykr1MinY = last.Ranges1.MinY, Wykr1MaxY = last.Ranges1.MaxY;
+        Wykr2MinX = last.Ranges2.MinX, Wykr2MaxX = last.Ranges2.MaxX;
+        Wykr2MinY = last.Ranges2.MinY, Wykr2MaxY = last.Ranges2.MaxY;
+        LeftMargin = last.LeftMargin, BottomMargin = last.BottomMargin;
+        RightMargin = last.RightMargin, TopMargin = last.TopMargin;
+        PlotWidth = last.PlotWidth, PlotHeight = last.PlotHeight;
+        return;
+    }
     Clear();
     ComputeRanges();
     DrawAxes();
@@ -244,6 +300,48 @@ void TWykres::Redraw()
         drawTrace(canvas, Wykr2X, Wykr2Y, Wykr2Color, Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY);
     if (FWykr1Visible)
         drawTrace(canvas, Wykr1X, Wykr1Y, Wykr1Color, Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY);
+    FLastRedraw = std::make_unique<const TLastRedraw>(TLastRedraw{
+        std::move(inputs),
+        {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY},
+        {Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY},
+        LeftMargin, BottomMargin, RightMargin, TopMargin,
+        PlotWidth, PlotHeight,
+        Picture().cacheKey(),
+    });
+}
+
+TWykres::TRedrawInputs TWykres::redrawInputs() const
+{
+    // As in ComputeRanges: a visible trace with its points is scanned afresh.
+    const bool kept1 = !(FWykr1Visible && holdsPoints(Wykr1X, Wykr1Y));
+    const bool kept2 = !(FWykr2Visible && holdsPoints(Wykr2X, Wykr2Y));
+    const auto keptBits = [](bool kept, double value) { return kept ? bitsOf(value) : 0; };
+    return {
+        {bitsOf(Wykr1X), bitsOf(Wykr1Y), bitsOf(Wykr2X), bitsOf(Wykr2Y)},
+        {keptBits(kept1, Wykr1MinX), keptBits(kept1, Wykr1MaxX), keptBits(kept1, Wykr1MinY),
+         keptBits(kept1, Wykr1MaxY), keptBits(kept2, Wykr2MinX), keptBits(kept2, Wykr2MaxX),
+         keptBits(kept2, Wykr2MinY), keptBits(kept2, Wykr2MaxY)},
+        {bitsOf(FixedMinY), bitsOf(FixedMaxY), bitsOf(StepX), bitsOf(RangeMargin)},
+        {FNumPoints, DivisionsX, DivisionsY, SelFrom, SelTo},
+        {FWykr1Visible, FWykr2Visible, FIntegerX, FSymetrycznyX, FSymetrycznyY, FixedY, AxeXVisible, AxeYVisible,
+         CommonScale, SelectionMode},
+        {Wykr1Color, Wykr2Color},
+        {UnitX, UnitY},
+        size(),
+        QLocale(),
+    };
+}
+
+bool TWykres::drawsAsLastRedraw(const TRedrawInputs& inputs)
+{
+    if (!FLastRedraw || FLastRedraw->Inputs != inputs)
+        return false;
+    // Any drawing since changed the picture's key, as every write access to
+    // an image does (the selection read-out of a drag, a new picture after a
+    // resize). A picture larger than the control is not cleared wholly, so
+    // only one of the control's size is kept.
+    const QImage& picture = Picture();
+    return picture.cacheKey() == FLastRedraw->PictureKey && picture.size() == size();
 }
 
 void TWykres::Clear()

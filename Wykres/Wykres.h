@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -89,6 +90,10 @@ public:
     double PeakY();
 
     // Painting: the whole picture from black, axes, then trace 2 and trace 1.
+    // A call whose inputs all equal those of the last one that drew, into
+    // the picture that one left untouched, draws nothing: it would draw the
+    // same pixels again. It still leaves the ranges and margins a drawing
+    // would leave.
     void Redraw();
     void Clear();
     // Lays out the margins and draws ticks, labels, zero lines, frame and
@@ -156,6 +161,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct TRedrawInputs;
+    struct TLastRedraw;
+
+    TRedrawInputs redrawInputs() const;
+    bool drawsAsLastRedraw(const TRedrawInputs& inputs);
     bool holdsPoints(const std::vector<double>& x, const std::vector<double>& y) const;
     bool hasPlotArea() const;
     QString xLabelText(double value, double q) const;
@@ -170,4 +180,6 @@ private:
     bool FIntegerX = false;
     bool FSymetrycznyX = false;
     bool FSymetrycznyY = false;
+    // What the last drawing redraw drew from and left; none before one.
+    std::unique_ptr<const TLastRedraw> FLastRedraw;
 };

@@ -46,11 +46,30 @@ void BM_Fill693x126(benchmark::State& state)
 }
 
 // One redraw: fill, ranges, 11 ticks with labels, frame, unit, two 512-point
-// polylines, finished into the picture (text drawing flushed).
+// polylines, finished into the picture (text drawing flushed). One live value
+// changes before each, as a new block changes them, so every redraw draws.
 void BM_Redraw693x126(benchmark::State& state)
 {
     TWykres chart;
     SetUp(chart);
+    const double last = chart.Wykr1Y[Bins - 1];
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        chart.Wykr1Y[Bins - 1] = odd ? last + 1 : last;
+        chart.Redraw();
+        benchmark::DoNotOptimize(chart.Picture().constBits());
+    }
+}
+
+// A redraw with nothing changed since the last, as most ticks between two
+// captured blocks are: it recognises the picture it would draw and draws
+// nothing.
+void BM_UnchangedRedraw693x126(benchmark::State& state)
+{
+    TWykres chart;
+    SetUp(chart);
+    chart.Redraw();
     for (auto _ : state) {
         chart.Redraw();
         benchmark::DoNotOptimize(chart.Picture().constBits());
@@ -61,6 +80,7 @@ void BM_Redraw693x126(benchmark::State& state)
 
 BENCHMARK(BM_Fill693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Redraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UnchangedRedraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -11,8 +11,10 @@
 //   silent   no sound server at all: the drawing path alone.
 // The program puts a frame on the screen only where its picture changed,
 // so the frames counted follow the captured blocks, not the ticks.
-// Each case runs several times, each with fresh servers and a fresh
-// program, and the run with the lowest CPU use is reported with the others.
+// The X server's CPU use over the same span is printed beside: drawing the
+// program leaves to the server is paid there. Each case runs several times,
+// each with fresh servers and a fresh program, and the run with the lowest
+// CPU use is reported with the others.
 //     measure_program [--seconds 20] [--runs 3] [--case live|vibrato|silent|all]
 //                     [--server pulseaudio|pipewire] [--program PATH]
 #include "DamageCounter.h"
@@ -53,6 +55,7 @@ qint16 ToneWithVibrato(qint64 index)
 struct RunResult
 {
     double CpuPercent = 0; // of one core
+    double XServerCpuPercent = 0; // of one core
     double FramesPerSecond = 0;
     double CpuMsPerFrame = 0;
     double ResidentMiB = 0;
@@ -60,8 +63,10 @@ struct RunResult
 
 void Print(const char* label, const RunResult& result)
 {
-    std::printf("%-8s CPU %5.2f %% of one core  frames %5.1f /s  CPU per frame %.3f ms  resident %.1f MiB\n", label,
-                result.CpuPercent, result.FramesPerSecond, result.CpuMsPerFrame, result.ResidentMiB);
+    std::printf("%-8s CPU %5.2f %% of one core  frames %5.1f /s  CPU per frame %.3f ms  resident %.1f MiB"
+                "  X server %5.2f %%\n",
+                label, result.CpuPercent, result.FramesPerSecond, result.CpuMsPerFrame, result.ResidentMiB,
+                result.XServerCpuPercent);
     std::fflush(stdout);
 }
 
@@ -94,18 +99,21 @@ std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessE
     QThread::sleep(CalibrationSeconds);
 
     const auto before = ReadProcessUsage(program.processId());
+    const auto serverBefore = ReadProcessUsage(x.Pid());
     const long frameCount = frames.Count(std::chrono::seconds(seconds));
     const auto after = ReadProcessUsage(program.processId());
+    const auto serverAfter = ReadProcessUsage(x.Pid());
     if (microphone)
         microphone->Stop();
     const bool stopped = StopProcess(program);
-    if (!before || !after || !stopped) {
-        std::fprintf(stderr, "the program ended early or did not stop\n");
+    if (!before || !after || !serverBefore || !serverAfter || !stopped) {
+        std::fprintf(stderr, "the program or the X server ended early, or the program did not stop\n");
         return std::nullopt;
     }
     const double cpuSeconds = after->CpuSeconds - before->CpuSeconds;
     RunResult result;
     result.CpuPercent = 100.0 * cpuSeconds / seconds;
+    result.XServerCpuPercent = 100.0 * (serverAfter->CpuSeconds - serverBefore->CpuSeconds) / seconds;
     result.FramesPerSecond = double(frameCount) / seconds;
     result.CpuMsPerFrame = frameCount > 0 ? 1000.0 * cpuSeconds / double(frameCount) : 0.0;
     result.ResidentMiB = double(after->ResidentKiB) / 1024.0;

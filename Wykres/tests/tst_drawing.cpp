@@ -90,7 +90,12 @@ bool grayText(QRgb p)
     return qRed(p) > 100 && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
 }
 
+// A change made to a chart between two redraws.
+using TChartChange = std::function<void(TWykres&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(TChartChange)
 
 class DrawingTest : public QObject
 {
@@ -395,6 +400,113 @@ private slots:
         QCOMPARE(f.layout().YLabels.back().Text, QStringLiteral("10000.00"));
         QVERIFY(!f.anyColor(f.picture().rect(), Yellow));
         QVERIFY(f.anyColor(f.picture().rect(), Silver)); // the template on its own range
+    }
+
+    // A redraw after a change, or after drawing into the picture, shows what
+    // a chart that never drew before makes from the same inputs, and leaves
+    // the same ranges, margins and read-out; only a redraw with nothing
+    // changed leaves the picture as it was.
+    void redrawAfterAChangeEqualsAFreshOne_data()
+    {
+        QTest::addColumn<TChartChange>("change");
+        QTest::addColumn<bool>("draws");
+        const auto row = [](const char* name, const TChartChange& change) { QTest::newRow(name) << change << true; };
+        QTest::newRow("nothing") << TChartChange([](TWykres&) {}) << false;
+        row("a live value", [](TWykres& c) { c.Wykr1Y[100] = 5000; });
+        row("a template value", [](TWykres& c) { c.Wykr2Y[7] = 0.5; });
+        row("an X value", [](TWykres& c) { c.Wykr1X[3] = 2.5; });
+        row("more points", [](TWykres& c) { c.SetNumPoints(512); });
+        row("StepX", [](TWykres& c) { c.StepX = 31.25; });
+        row("the fixed range off", [](TWykres& c) { c.FixedY = false; });
+        row("the fixed range's top", [](TWykres& c) { c.FixedMaxY = 20000; });
+        row("the kept ranges of a trace without its points", [](TWykres& c) {
+            c.FixedY = false;
+            c.Wykr1Y.resize(10);
+            c.Wykr1MinX = 0, c.Wykr1MaxX = 100, c.Wykr1MinY = -50, c.Wykr1MaxY = 4000;
+        });
+        row("live trace hidden", [](TWykres& c) { c.SetWykr1Visible(false); });
+        row("template hidden", [](TWykres& c) { c.SetWykr2Visible(false); });
+        row("X labels not integers", [](TWykres& c) { c.SetIntegerX(false); });
+        row("symmetric X", [](TWykres& c) { c.SetSymetrycznyX(true); });
+        row("symmetric Y", [](TWykres& c) { c.SetSymetrycznyY(true); });
+        row("common scale", [](TWykres& c) { c.CommonScale = true; });
+        row("range margin", [](TWykres& c) { c.RangeMargin = 0.1; });
+        row("X divisions", [](TWykres& c) { c.DivisionsX = 7; });
+        row("Y divisions", [](TWykres& c) { c.DivisionsY = 3; });
+        row("X scale off", [](TWykres& c) { c.AxeXVisible = false; });
+        row("Y scale off", [](TWykres& c) { c.AxeYVisible = false; });
+        row("live trace's colour", [](TWykres& c) { c.Wykr1Color = Qt::red; });
+        row("template's colour", [](TWykres& c) { c.Wykr2Color = Qt::blue; });
+        row("X unit", [](TWykres& c) { c.UnitX = QStringLiteral("[kHz]"); });
+        row("Y unit", [](TWykres& c) { c.UnitY = QStringLiteral("[dB]"); });
+        row("selection bounds", [](TWykres& c) { c.SelTo = 200; });
+        row("selection off", [](TWykres& c) { c.SelectionMode = false; });
+        row("comma locale", [](TWykres&) { QLocale::setDefault(QLocale(QLocale::German)); });
+        row("a larger control, the old picture", [](TWykres& c) { c.resize(800, 150); });
+        row("a smaller control, a new picture", [](TWykres& c) {
+            c.resize(400, 100);
+            c.DiscardPicture();
+        });
+        row("a new picture", [](TWykres& c) { c.DiscardPicture(); });
+        row("a fill drawn since", [](TWykres& c) {
+            c.Canvas().SetBrushColor(Qt::red);
+            c.Canvas().FillRect(300, 50, 310, 60);
+        });
+        row("a line drawn since", [](TWykres& c) {
+            c.Canvas().SetPenColor(Qt::red);
+            c.Canvas().MoveTo(300, 50);
+            c.Canvas().LineTo(310, 60);
+        });
+        row("a text drawn since", [](TWykres& c) { c.Canvas().TextOut(300, 50, QStringLiteral("x")); });
+        row("the read-out of a drag", [](TWykres& c) {
+            c.Selecting = true;
+            c.MouseMove({}, 300, 50);
+            c.Selecting = false;
+            c.SelFrom = 0, c.SelTo = 0;
+        });
+        row("the picture cleared", [](TWykres& c) { c.Clear(); });
+    }
+    void redrawAfterAChangeEqualsAFreshOne()
+    {
+        QFETCH(TChartChange, change);
+        QFETCH(bool, draws);
+        // Both Y labels and the selection read-out drawn, so that every input shows.
+        const auto setUp = [](ProgramChart& f) {
+            f.chart.AxeYVisible = true;
+            f.chart.SelectionMode = true;
+            f.chart.Wykr1Y[40] = 3000;
+            f.chart.Wykr2Y[60] = 2000;
+        };
+        ProgramChart drawn, fresh;
+        setUp(drawn);
+        setUp(fresh);
+        drawn.chart.Redraw();
+        const qint64 before = drawn.picture().cacheKey();
+        fresh.chart.Canvas(); // a picture of the first size, as the drawn chart has
+
+        change(drawn.chart);
+        change(fresh.chart);
+        // The ranges a hidden trace keeps, as the drawn chart has them.
+        fresh.chart.Wykr1MinX = drawn.chart.Wykr1MinX, fresh.chart.Wykr1MaxX = drawn.chart.Wykr1MaxX;
+        fresh.chart.Wykr1MinY = drawn.chart.Wykr1MinY, fresh.chart.Wykr1MaxY = drawn.chart.Wykr1MaxY;
+        fresh.chart.Wykr2MinX = drawn.chart.Wykr2MinX, fresh.chart.Wykr2MaxX = drawn.chart.Wykr2MaxX;
+        fresh.chart.Wykr2MinY = drawn.chart.Wykr2MinY, fresh.chart.Wykr2MaxY = drawn.chart.Wykr2MaxY;
+        drawn.chart.Redraw();
+        fresh.chart.Redraw();
+        QLocale::setDefault(QLocale::c());
+
+        QCOMPARE(drawn.picture(), fresh.picture());
+        QCOMPARE(drawn.picture().cacheKey() != before, draws);
+        const auto ranges = [](const TWykres& c) {
+            return QList<double>{c.Wykr1MinX, c.Wykr1MaxX, c.Wykr1MinY, c.Wykr1MaxY,
+                                 c.Wykr2MinX, c.Wykr2MaxX, c.Wykr2MinY, c.Wykr2MaxY};
+        };
+        const auto margins = [](const TWykres& c) {
+            return QList<int>{c.LeftMargin, c.BottomMargin, c.RightMargin, c.TopMargin, c.PlotWidth, c.PlotHeight};
+        };
+        QCOMPARE(ranges(drawn.chart), ranges(fresh.chart));
+        QCOMPARE(margins(drawn.chart), margins(fresh.chart));
+        QCOMPARE(drawn.chart.ReadOut(200, 40), fresh.chart.ReadOut(200, 40));
     }
 
     void redrawStartsFromBlackAtTheNewSize()
