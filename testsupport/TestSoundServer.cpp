@@ -128,6 +128,21 @@ bool TestSoundServer::UnloadModule(const QString& module)
     return Pactl({QStringLiteral("unload-module"), module});
 }
 
+bool TestSoundServer::UnplugSource(const QString& name)
+{
+    // "index<TAB>module<TAB>arguments<TAB>..." per module.
+    QByteArray modules;
+    if (!Pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")}, &modules))
+        return false;
+    const QByteArray argument = "source_name=" + name.toUtf8();
+    for (const QByteArray& line : modules.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() >= 3 && fields[2].split(' ').contains(argument))
+            return UnloadModule(QString::fromLatin1(fields[0]));
+    }
+    return false;
+}
+
 int TestSoundServer::RecordingStreams(const QString& source) const
 {
     const QByteArray wanted = (source.isEmpty() ? SourceName() : source).toLatin1();

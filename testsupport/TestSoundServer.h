@@ -93,6 +93,9 @@ public:
     // Unloads every module named `module` ("module-pipe-source"): its
     // devices go as when they are unplugged.
     bool UnloadModule(const QString& module);
+    // Unplugs the one source named `name`, leaving the other devices of its
+    // module's kind: the module that made it is unloaded by its index.
+    bool UnplugSource(const QString& name);
     // Ends every stream of the given direction of the client that calls
     // itself `application`, as the server's own tools do (`pacmd
     // kill-source-output` / `kill-sink-input`, `pw-cli destroy` of the

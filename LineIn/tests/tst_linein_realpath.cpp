@@ -324,7 +324,8 @@ void LineInRealPathTest::withoutSoundServerStaysSilent()
 
 // Two inputs, the second made the default: its sound is published, not the
 // first one's. The default switched while recording: the new default's
-// sound is published within ResumeMs.
+// sound is published within ResumeMs, and so is the other input's once the
+// one in use is unplugged.
 void LineInRealPathTest::recordsTheDefaultInput_data()
 {
     AddServerRows();
@@ -358,6 +359,11 @@ void LineInRealPathTest::recordsTheDefaultInput()
 
     QVERIFY(audio.SetDefaultSource(audio.SourceName()));
     QVERIFY2(WaitForBlockOf(probe, Ramp(), builtIn, ResumeMs, kind), Describe(probe.Samples()).constData());
+
+    // The input in use unplugged with the other still there: the server
+    // moves the stream to it.
+    QVERIFY(audio.UnplugSource(audio.SourceName()));
+    QVERIFY2(WaitForBlockOf(probe, Tone(), plugged, ResumeMs, kind), Describe(probe.Samples()).constData());
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
     QVERIFY2(probe.Quit(), probe.Ending().constData());
 }
