@@ -44,9 +44,7 @@ void TLtasAverage::AddBlock(std::span<const double, BlockLength> block)
     }
     // The program's calibration, one block per tick: the first blocks only
     // settle, the next ones measure.
-    std::int32_t threshold = std::int32_t(FNoiseLevel);
-    NoiseGate::MeasureStep(int(FBlocksSeen - 1), [this] { return Peak(FSpectrum); }, FLevelCandidate, threshold);
-    FNoiseLevel = threshold;
+    NoiseGate::MeasureStep(int(FBlocksSeen - 1), [this] { return Peak(FSpectrum); }, FLevelCandidate, FCalibratedLevel);
     FCalibrationSpectra.push_back(FSpectrum);
     if (FBlocksSeen == NoiseGate::CalibrationLength)
         endCalibration();
@@ -55,6 +53,7 @@ void TLtasAverage::AddBlock(std::span<const double, BlockLength> block)
 void TLtasAverage::endCalibration()
 {
     FCalibrating = false;
+    FNoiseLevel = FCalibratedLevel;
     for (const std::vector<double>& spectrum : FCalibrationSpectra)
         accumulate(spectrum);
     FCalibrationSpectra.clear();

@@ -79,6 +79,7 @@ private:
     TLtasMean FMean;
     double FNoiseLevel;
     std::int32_t FLevelCandidate = 0;
+    std::int32_t FCalibratedLevel = 0; // the start-up rule's threshold while it calibrates
     bool FCalibrating;
     std::vector<std::vector<double>> FCalibrationSpectra; // held until the gate is known
     TFastFourier FFourier;
