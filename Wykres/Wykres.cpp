@@ -142,19 +142,18 @@ std::uint64_t bitsOf(double value)
     return std::bit_cast<std::uint64_t>(value);
 }
 
-std::vector<std::uint64_t> bitsOf(const std::vector<double>& values)
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
 {
-    std::vector<std::uint64_t> bits(values.size());
-    std::transform(values.begin(), values.end(), bits.begin(), [](double value) { return bitsOf(value); });
-    return bits;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](double x, double y) { return bitsOf(x) == bitsOf(y); });
 }
 
 } // namespace
 
-// Everything Redraw draws from, compared by value. The canvas's font and
-// metrics belong to the picture: a new picture comes with a new canvas.
+// Everything Redraw draws from but the traces, compared by value. The
+// canvas's font and metrics belong to the picture: a new picture comes with
+// a new canvas.
 struct TWykres::TRedrawInputs {
-    std::array<std::vector<std::uint64_t>, 4> Traces;
     // Only a trace not drawn from its points keeps its ranges: those of a
     // trace drawn from its points are left out (zero).
     std::array<std::uint64_t, 8> KeptRanges;
@@ -169,9 +168,11 @@ struct TWykres::TRedrawInputs {
 };
 
 // The last redraw that drew: its inputs, the ranges and margins it left, and
-// the key of the picture it left, which any later drawing changes.
+// the key of the picture it left, which any later drawing changes. The
+// traces are compared where they stand and copied only when a redraw draws.
 struct TWykres::TLastRedraw {
     TRedrawInputs Inputs;
+    std::array<std::vector<double>, 4> Traces; // Wykr1X, Wykr1Y, Wykr2X, Wykr2Y
     TRanges Ranges1, Ranges2;
     int LeftMargin, BottomMargin, RightMargin, TopMargin;
     int PlotWidth, PlotHeight;
@@ -300,14 +301,18 @@ void TWykres::Redraw()
         drawTrace(canvas, Wykr2X, Wykr2Y, Wykr2Color, Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY);
     if (FWykr1Visible)
         drawTrace(canvas, Wykr1X, Wykr1Y, Wykr1Color, Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY);
-    FLastRedraw = std::make_unique<const TLastRedraw>(TLastRedraw{
-        std::move(inputs),
-        {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY},
-        {Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY},
-        LeftMargin, BottomMargin, RightMargin, TopMargin,
-        PlotWidth, PlotHeight,
-        Picture().cacheKey(),
-    });
+    if (!FLastRedraw)
+        FLastRedraw = std::make_unique<TLastRedraw>();
+    TLastRedraw& last = *FLastRedraw;
+    last.Inputs = std::move(inputs);
+    // Assigned into the kept vectors, so a redraw allocates nothing.
+    last.Traces[0] = Wykr1X, last.Traces[1] = Wykr1Y, last.Traces[2] = Wykr2X, last.Traces[3] = Wykr2Y;
+    last.Ranges1 = {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY};
+    last.Ranges2 = {Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY};
+    last.LeftMargin = LeftMargin, last.BottomMargin = BottomMargin;
+    last.RightMargin = RightMargin, last.TopMargin = TopMargin;
+    last.PlotWidth = PlotWidth, last.PlotHeight = PlotHeight;
+    last.PictureKey = Picture().cacheKey();
 }
 
 TWykres::TRedrawInputs TWykres::redrawInputs() const
@@ -317,7 +322,6 @@ TWykres::TRedrawInputs TWykres::redrawInputs() const
     const bool kept2 = !(FWykr2Visible && holdsPoints(Wykr2X, Wykr2Y));
     const auto keptBits = [](bool kept, double value) { return kept ? bitsOf(value) : 0; };
     return {
-        {bitsOf(Wykr1X), bitsOf(Wykr1Y), bitsOf(Wykr2X), bitsOf(Wykr2Y)},
         {keptBits(kept1, Wykr1MinX), keptBits(kept1, Wykr1MaxX), keptBits(kept1, Wykr1MinY),
          keptBits(kept1, Wykr1MaxY), keptBits(kept2, Wykr2MinX), keptBits(kept2, Wykr2MaxX),
          keptBits(kept2, Wykr2MinY), keptBits(kept2, Wykr2MaxY)},
@@ -335,6 +339,10 @@ TWykres::TRedrawInputs TWykres::redrawInputs() const
 bool TWykres::drawsAsLastRedraw(const TRedrawInputs& inputs)
 {
     if (!FLastRedraw || FLastRedraw->Inputs != inputs)
+        return false;
+    const std::array<std::vector<double>, 4>& traces = FLastRedraw->Traces;
+    if (!sameBits(traces[0], Wykr1X) || !sameBits(traces[1], Wykr1Y) || !sameBits(traces[2], Wykr2X)
+        || !sameBits(traces[3], Wykr2Y))
         return false;
     // Any drawing since changed the picture's key, as every write access to
     // an image does (the selection read-out of a drag, a new picture after a

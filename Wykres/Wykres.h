@@ -181,5 +181,5 @@ private:
     bool FSymetrycznyX = false;
     bool FSymetrycznyY = false;
     // What the last drawing redraw drew from and left; none before one.
-    std::unique_ptr<const TLastRedraw> FLastRedraw;
+    std::unique_ptr<TLastRedraw> FLastRedraw;
 };
