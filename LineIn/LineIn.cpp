@@ -2,7 +2,9 @@
 
 #include <QtEndian>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 std::array<qint16, LineInBlockSamples> LineInSamples{};
 std::mutex LineInLock;
@@ -19,15 +21,13 @@ namespace {
 // How many buffer-full handlings are under way; Stop waits for zero.
 std::atomic<int> HandlingsUnderWay{0};
 
+constexpr auto HandlingPollInterval = std::chrono::microseconds(100);
+
 class THandlingScope
 {
 public:
     THandlingScope() { ++HandlingsUnderWay; }
-    ~THandlingScope()
-    {
-        if (--HandlingsUnderWay == 0)
-            HandlingsUnderWay.notify_all();
-    }
+    ~THandlingScope() { --HandlingsUnderWay; }
     THandlingScope(const THandlingScope&) = delete;
     THandlingScope& operator=(const THandlingScope&) = delete;
 };
@@ -82,9 +82,8 @@ void StopCapture()
 {
     Stopping = true;
     WaveInReset(WaveInHandle);
-    // Waits until no buffer-full handling is under way.
-    for (int underWay = HandlingsUnderWay; underWay != 0; underWay = HandlingsUnderWay)
-        HandlingsUnderWay.wait(underWay);
+    while (HandlingsUnderWay != 0)
+        std::this_thread::sleep_for(HandlingPollInterval);
     // A handling that was under way during the reset may have queued the
     // other buffer after it; hand that one back too before releasing it.
     WaveInReset(WaveInHandle);
