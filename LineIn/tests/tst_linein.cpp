@@ -309,9 +309,10 @@ void LineInTest::stopWaitsForHandlingUnderWay()
     std::atomic<bool> stopped{false};
     {
         // Holding the lock as a reader does keeps the capture side inside
-        // its handling, at the copy of the block.
+        // its handling, at the copy of the block. The card goes on with a
+        // second buffer after that handling, still inside one delivery.
         std::unique_lock reader(LineInLock);
-        capture = std::thread([source] { source->Deliver(FullBuffer(Block(42))); });
+        capture = std::thread([source] { source->Deliver(FullBuffer(Block(42)) + FullBuffer(Block(43))); });
         // Buffer 0 came back full and buffer 1 is queued: the handling is
         // past its first steps, under way.
         QTRY_VERIFY([source] {

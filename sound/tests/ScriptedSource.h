@@ -6,16 +6,19 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 // A wave-input source played by the test instead of a sound card: the test
 // hands the device the bytes a card would have recorded (Deliver), on its
 // own thread or from a feeder thread that runs until Stop(), as a real
-// source's thread would. Install() makes every device opened afterwards use
-// one; Latest is the most recent still alive.
+// source's thread would. Like a real source, Stop() returns only once no
+// delivery is under way, whichever thread makes it. Install() makes every
+// device opened afterwards use one; Latest is the most recent still alive.
 class TScriptedSource final : public TWaveInSource
 {
 public:
@@ -48,11 +51,14 @@ public:
         FFeeding = false;
         if (FFeeder.joinable())
             FFeeder.join();
+        std::unique_lock lock(FDeliveringLock);
+        FNoneDelivering.wait(lock, [this] { return FDelivering == 0; });
     }
 
     // The card records `bytes`, delivered in chunks of `chunk` bytes.
     void Deliver(const QByteArray& bytes, qsizetype chunk = 4096)
     {
+        const TDelivery delivery(*this);
         for (qsizetype at = 0; at < bytes.size(); at += chunk)
             FDevice.Write(bytes.constData() + at, std::min(chunk, bytes.size() - at));
     }
@@ -88,7 +94,33 @@ public:
     static inline bool StartSucceeds = true;
 
 private:
+    // Counts a delivery for as long as it runs; the count falls, and Stop
+    // is woken, under the lock, so nothing touches the source afterwards.
+    class TDelivery
+    {
+    public:
+        explicit TDelivery(TScriptedSource& source) : FSource(source)
+        {
+            const std::lock_guard lock(FSource.FDeliveringLock);
+            ++FSource.FDelivering;
+        }
+        ~TDelivery()
+        {
+            const std::lock_guard lock(FSource.FDeliveringLock);
+            if (--FSource.FDelivering == 0)
+                FSource.FNoneDelivering.notify_all();
+        }
+        TDelivery(const TDelivery&) = delete;
+        TDelivery& operator=(const TDelivery&) = delete;
+
+    private:
+        TScriptedSource& FSource;
+    };
+
     TWaveInDevice& FDevice;
+    std::mutex FDeliveringLock;
+    std::condition_variable FNoneDelivering;
+    int FDelivering = 0;
     std::atomic<bool> FFeeding{false};
     std::thread FFeeder;
 };
