@@ -261,12 +261,12 @@ void TForm1::Exit1Click()
 
 void TForm1::Timer2Timer()
 {
+    TBlockTransform::TBlock block;
     {
         std::lock_guard lock(LineInLock);
-        for (std::size_t i = 0; i < LineInSamples.size(); ++i)
-            FastFourier1->Input[i].Re = LineInSamples[i];
+        block = LineInSamples;
     }
-    FastFourier1->Execute();
+    FBlockTransform.Transform(*FastFourier1, block);
     SpectrumAnalysis::WriteWeightedSpectrum(*FastFourier1, Wykres1->Wykr1Y);
     // Cleared before PeakY is read: with FixedY set, PeakY would answer the
     // fixed range's top instead of the live trace's peak.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Spectrum/BlockTransform.h"
+
 #include <QMainWindow>
 
 #include <cstdint>
@@ -96,6 +98,7 @@ private:
     void setUpAnalysis();
 
     TAnchoredArea* FClientArea = nullptr;
+    TBlockTransform FBlockTransform;
 };
 
 // The program's two windows, created by the program entry.
