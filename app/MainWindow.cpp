@@ -261,13 +261,13 @@ void TForm1::Exit1Click()
 
 void TForm1::Timer2Timer()
 {
-    TBlockTransform::TBlock block;
+    TLiveSpectrum::TBlock block;
     {
         std::lock_guard lock(LineInLock);
         block = LineInSamples;
     }
-    FBlockTransform.Transform(*FastFourier1, block);
-    SpectrumAnalysis::WriteWeightedSpectrum(*FastFourier1, Wykres1->Wykr1Y);
+    FLiveSpectrum.Update(*FastFourier1, block);
+    FLiveSpectrum.WriteTo(Wykres1->Wykr1Y);
     // Cleared before PeakY is read: with FixedY set, PeakY would answer the
     // fixed range's top instead of the live trace's peak.
     Wykres1->FixedY = false;

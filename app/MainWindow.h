@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Spectrum/BlockTransform.h"
+#include "Spectrum/LiveSpectrum.h"
 
 #include <QMainWindow>
 
@@ -98,7 +98,7 @@ private:
     void setUpAnalysis();
 
     TAnchoredArea* FClientArea = nullptr;
-    TBlockTransform FBlockTransform;
+    TLiveSpectrum FLiveSpectrum;
 };
 
 // The program's two windows, created by the program entry.

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Spectrum/SpectrumAnalysis.h"
+
+#include <QtGlobal>
+
+#include <array>
+#include <span>
+
+class TFastFourier;
+
+// The live block's weighted spectrum, worked out only when the block is
+// new. Capture renews the block about every 128 ms and the analysis reads
+// it about every 33 ms, so three reads in four find it worked out already:
+// the transform and the weighted spectrum then stand as a new working-out
+// would leave them. Window thread only.
+class TLiveSpectrum
+{
+public:
+    using TBlock = std::array<qint16, SoundFormat::BlockLength>;
+
+    // Writes `block` into the real parts of the start of `fourier`'s input,
+    // executes it and weighs its spectrum, unless `block` equals the block
+    // of the last call. `fourier` is always the same transform and nothing
+    // else writes it. Returns whether it worked the block out.
+    bool Update(TFastFourier& fourier, const TBlock& block);
+    // trace[i] := the weighted spectrum at point i for 1 <= i < size, as
+    // SpectrumAnalysis::WriteWeightedSpectrum writes it; trace[0] stays.
+    void WriteTo(std::span<double> trace) const;
+
+private:
+    TBlock FBlock{};
+    bool FHasBlock = false;
+    std::array<double, SpectrumAnalysis::WidePoints> FWeighted{};
+};
