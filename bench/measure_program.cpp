@@ -1,30 +1,43 @@
 // The running program's cost as a user sees it: the built program in a real
 // window on a private X server, measured from /proc over a span after its
 // start-up calibration, while the frames it puts on the screen are counted
-// with XDamage. Three cases:
+// with XDamage. The cases:
 //   live     a private sound server (PulseAudio, or PipeWire with
 //            --server pipewire) whose microphone plays a 1000 Hz tone;
 //   vibrato  the tone sung: its pitch swings 30 Hz either way five times a
 //            second, so every captured block differs from the one before
 //            (the pure tone repeats every 16 samples, so all its blocks are
 //            the same and its picture never changes);
-//   silent   no sound server at all: the drawing path alone.
+//   spoken   the microphone plays a recording of speech made by espeak-ng,
+//            over and over: words, pauses between them, silence at the end;
+//   silent   no sound server at all: the drawing path alone;
+//   empty    not the program but idle_window, an empty Qt window of its size
+//            woken as often: the floor under the other figures.
 // The program puts a frame on the screen only where its picture changed,
 // so the frames counted follow the captured blocks, not the ticks.
 // The X server's CPU use over the same span is printed beside: drawing the
 // program leaves to the server is paid there. Each case runs several times,
 // each with fresh servers and a fresh program, and the run with the lowest
 // CPU use is reported with the others.
-//     measure_program [--seconds 20] [--runs 3] [--case live|vibrato|silent|all]
+//     measure_program [--seconds 20] [--runs 3]
+//                     [--case live|vibrato|spoken|silent|empty|all]
 //                     [--server pulseaudio|pipewire] [--program PATH]
 #include "DamageCounter.h"
 #include "testsupport/testsupport.h"
 
+#ifdef VORLENA_SPOKEN_CASE
+#include "Ltas/BlockReader.h"
+#include "Ltas/LtasError.h"
+#endif
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +63,46 @@ qint16 ToneWithVibrato(qint64 index)
     const double t = double(index) / SampleRate;
     const double phase = TwoPi * ToneFrequency * t + VibratoDepth / VibratoRate * std::sin(TwoPi * VibratoRate * t);
     return qint16(std::lround(ToneAmplitude * std::sin(phase)));
+}
+
+// What espeak-ng says in the spoken case: about twelve seconds of speech.
+constexpr const char* SpokenText =
+    "The quick brown fox jumps over the lazy dog. She sells sea shells by the sea shore. "
+    "How much wood would a woodchuck chuck, if a woodchuck could chuck wood? "
+    "Peter Piper picked a peck of pickled peppers.";
+
+// espeak-ng's recording of SpokenText at the capture format; empty, with
+// `why` said, where espeak-ng or the reader is missing.
+std::vector<qint16> SpokenRecording(QString& why)
+{
+#ifdef VORLENA_SPOKEN_CASE
+    if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty()) {
+        why = QStringLiteral("espeak-ng is not installed (Debian package espeak-ng)");
+        return {};
+    }
+    const QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("spoken.wav"));
+    if (QProcess::execute(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), path, QString::fromLatin1(SpokenText)})
+        != 0) {
+        why = QStringLiteral("espeak-ng failed");
+        return {};
+    }
+    std::vector<qint16> samples;
+    try {
+        TBlockReader reader(path, 0, std::nullopt);
+        reader.ReadBlocks([&samples](std::span<const double, TBlockReader::BlockLength> block) {
+            for (const double value : block)
+                samples.push_back(qint16(std::clamp(std::lround(value), -32768L, 32767L)));
+        });
+    } catch (const TLtasError& error) {
+        why = QString::fromStdString(error.what());
+        return {};
+    }
+    return samples;
+#else
+    why = QStringLiteral("built without vorlena-ltas's reader (libsndfile, soxr)");
+    return {};
+#endif
 }
 
 struct RunResult
@@ -121,9 +174,25 @@ std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessE
 }
 
 // One case with fresh servers per run; prints every run and the lowest.
+// A case whose signal can't be made here is skipped with a line saying why.
 bool MeasureCase(const QString& name, TestSoundServer::Kind server, const QString& programPath, int seconds,
                  int runs)
 {
+    TSampleFunction sound;
+    if (name == QLatin1String("live")) {
+        sound = TestPipeWriter::Sine(ToneFrequency, ToneAmplitude);
+    } else if (name == QLatin1String("vibrato")) {
+        sound = ToneWithVibrato;
+    } else if (name == QLatin1String("spoken")) {
+        QString why;
+        auto recording = std::make_shared<const std::vector<qint16>>(SpokenRecording(why));
+        if (recording->empty()) {
+            std::printf("%-8s skipped: %s\n", qPrintable(name), qPrintable(why));
+            return true;
+        }
+        sound = [recording](qint64 index) { return (*recording)[std::size_t(index) % recording->size()]; };
+    }
+    const QString measured = name == QLatin1String("empty") ? QStringLiteral(VORLENA_IDLE_WINDOW) : programPath;
     std::vector<RunResult> results;
     for (int run = 0; run < runs; ++run) {
         TestXvfb x;
@@ -133,10 +202,10 @@ bool MeasureCase(const QString& name, TestSoundServer::Kind server, const QStrin
         }
         QProcessEnvironment environment = x.Environment();
         std::optional<RunResult> result;
-        if (name == QLatin1String("silent")) {
+        if (!sound) {
             const TestNoSoundServer noServer;
             noServer.AddTo(environment);
-            result = MeasureOnce(programPath, environment, x, nullptr, {}, seconds);
+            result = MeasureOnce(measured, environment, x, nullptr, {}, seconds);
         } else {
             const auto audio = TestSoundServer::Make(server, TestSoundServer::Configuration::PipeMicrophone);
             if (!audio->Start()) {
@@ -144,9 +213,7 @@ bool MeasureCase(const QString& name, TestSoundServer::Kind server, const QStrin
                 return false;
             }
             audio->AddTo(environment);
-            const TSampleFunction sound = name == QLatin1String("vibrato") ? TSampleFunction(ToneWithVibrato)
-                                                                        : TestPipeWriter::Sine(ToneFrequency, ToneAmplitude);
-            result = MeasureOnce(programPath, environment, x, audio.get(), sound, seconds);
+            result = MeasureOnce(measured, environment, x, audio.get(), sound, seconds);
         }
         if (!result)
             return false;
@@ -172,7 +239,7 @@ int main(int argc, char** argv)
                                            QStringLiteral("seconds"), QStringLiteral("20"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."),
                                         QStringLiteral("count"), QStringLiteral("3"));
-    const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("live, vibrato, silent or all."),
+    const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("live, vibrato, spoken, silent, empty or all."),
                                         QStringLiteral("case"), QStringLiteral("all"));
     const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program to measure."),
                                            QStringLiteral("path"), QStringLiteral(VORLENA_PROGRAM));
@@ -193,7 +260,8 @@ int main(int argc, char** argv)
     const auto server =
         serverName == QLatin1String("pipewire") ? TestSoundServer::Kind::PipeWire : TestSoundServer::Kind::PulseAudio;
 
-    for (const QString& name : {QStringLiteral("live"), QStringLiteral("vibrato"), QStringLiteral("silent")}) {
+    for (const QString& name : {QStringLiteral("live"), QStringLiteral("vibrato"), QStringLiteral("spoken"),
+                                QStringLiteral("silent"), QStringLiteral("empty")}) {
         if ((which == name || which == QLatin1String("all")) && !MeasureCase(name, server, programPath, seconds, runs))
             return 1;
     }
