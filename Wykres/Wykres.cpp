@@ -179,6 +179,27 @@ struct TWykres::TLastRedraw {
     qint64 PictureKey;
 };
 
+// Everything Clear and DrawAxes put into the picture, worked out before any
+// of it is painted: two redraws with equal ones paint the same background.
+struct TWykres::TAxesDrawing {
+    struct TLine {
+        int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+        bool operator==(const TLine&) const = default;
+    };
+    QSize Size;
+    QFont Font;
+    TAxesLayout Layout;
+    std::vector<TLine> ZeroLines; // dotted
+    QString UnitX, UnitY;
+    std::optional<QString> SelectionText;
+    bool operator==(const TAxesDrawing&) const = default;
+};
+
+struct TWykres::TKeptAxes {
+    TAxesDrawing Drawing;
+    TCanvasSnapshot Picture;
+};
+
 int ScaleToPixels(double value, double min, double max, int span)
 {
     const double offset = (value - min) / (max - min) * span;
@@ -293,10 +314,9 @@ void TWykres::Redraw()
         PlotWidth = last.PlotWidth, PlotHeight = last.PlotHeight;
         return;
     }
-    Clear();
-    ComputeRanges();
-    DrawAxes();
     TCanvas& canvas = Canvas();
+    ComputeRanges();
+    paintBackground(canvas);
     if (FWykr2Visible)
         drawTrace(canvas, Wykr2X, Wykr2Y, Wykr2Color, Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY);
     if (FWykr1Visible)
@@ -420,19 +440,52 @@ TAxesLayout TWykres::LayoutAxes(const TCanvas& canvas) const
 void TWykres::DrawAxes()
 {
     TCanvas& canvas = Canvas();
-    canvas.SetPenColor(Gray);
-    canvas.SetFontColor(Qt::white);
-    canvas.SetPenStyle(TPenStyle::Solid);
+    const TAxesDrawing axes = axesDrawing(canvas);
+    useMargins(axes.Layout);
+    paintAxes(canvas, axes);
+}
 
-    const TAxesLayout layout = LayoutAxes(canvas);
+TWykres::TAxesDrawing TWykres::axesDrawing(const TCanvas& canvas) const
+{
+    TAxesDrawing axes{size(), canvas.Font(), LayoutAxes(canvas), {}, UnitX, UnitY, std::nullopt};
+    const TAxesLayout& layout = axes.Layout;
+    const int left = layout.LeftMargin, top = layout.TopMargin;
+    const int right = width() - layout.RightMargin, bottom = height() - layout.BottomMargin;
+    // Zero lines: only where zero lies strictly inside the plot area.
+    if (Wykr1MaxY - Wykr1MinY != 0 && Wykr1MaxX - Wykr1MinX != 0) {
+        const int y0 = bottom - ScaleToPixels(0, Wykr1MinY, Wykr1MaxY, bottom - top);
+        if (top < y0 && y0 < bottom)
+            axes.ZeroLines.push_back({left, y0, right, y0});
+        const int x0 = left + ScaleToPixels(0, Wykr1MinX, Wykr1MaxX, right - left);
+        if (left < x0 && x0 < right)
+            axes.ZeroLines.push_back({x0, top, x0, bottom});
+    } else {
+        const int middle = top + (bottom - top) / 2;
+        axes.ZeroLines.push_back({left, middle, right, middle});
+    }
+    if (SelectionMode)
+        axes.SelectionText = SelectionText(SelFrom, SelTo);
+    return axes;
+}
+
+void TWykres::useMargins(const TAxesLayout& layout)
+{
     LeftMargin = layout.LeftMargin;
     BottomMargin = layout.BottomMargin;
     RightMargin = layout.RightMargin;
     TopMargin = layout.TopMargin;
     PlotWidth = layout.PlotWidth;
     PlotHeight = layout.PlotHeight;
-    const int left = LeftMargin, top = TopMargin;
-    const int right = width() - RightMargin, bottom = height() - BottomMargin;
+}
+
+void TWykres::paintAxes(TCanvas& canvas, const TAxesDrawing& axes)
+{
+    canvas.SetPenColor(Gray);
+    canvas.SetFontColor(Qt::white);
+    canvas.SetPenStyle(TPenStyle::Solid);
+    const TAxesLayout& layout = axes.Layout;
+    const int left = layout.LeftMargin, top = layout.TopMargin;
+    const int right = width() - layout.RightMargin, bottom = height() - layout.BottomMargin;
 
     for (std::size_t k = 0; k < layout.XTicks.size(); ++k) {
         canvas.MoveTo(layout.XTicks[k], bottom - 2);
@@ -445,23 +498,10 @@ void TWykres::DrawAxes()
         canvas.TextOut(layout.YLabels[k].X, layout.YLabels[k].Y, layout.YLabels[k].Text);
     }
 
-    // Zero lines: only where zero lies strictly inside the plot area.
     canvas.SetPenStyle(TPenStyle::Dot);
-    if (Wykr1MaxY - Wykr1MinY != 0 && Wykr1MaxX - Wykr1MinX != 0) {
-        const int y0 = bottom - ScaleToPixels(0, Wykr1MinY, Wykr1MaxY, bottom - top);
-        if (top < y0 && y0 < bottom) {
-            canvas.MoveTo(left, y0);
-            canvas.LineTo(right, y0);
-        }
-        const int x0 = left + ScaleToPixels(0, Wykr1MinX, Wykr1MaxX, right - left);
-        if (left < x0 && x0 < right) {
-            canvas.MoveTo(x0, top);
-            canvas.LineTo(x0, bottom);
-        }
-    } else {
-        const int middle = top + (bottom - top) / 2;
-        canvas.MoveTo(left, middle);
-        canvas.LineTo(right, middle);
+    for (const TAxesDrawing::TLine& line : axes.ZeroLines) {
+        canvas.MoveTo(line.X1, line.Y1);
+        canvas.LineTo(line.X2, line.Y2);
     }
 
     canvas.SetPenStyle(TPenStyle::Solid);
@@ -475,15 +515,37 @@ void TWykres::DrawAxes()
     canvas.LineTo(right, bottom);
 
     canvas.SetFontColor(Silver);
-    if (!UnitX.isEmpty())
-        canvas.TextOut(width() - canvas.TextWidth(UnitX) - 4, bottom - 10, UnitX);
-    if (!UnitY.isEmpty())
-        canvas.TextOut(left + 5, 0, UnitY);
+    if (!axes.UnitX.isEmpty())
+        canvas.TextOut(width() - canvas.TextWidth(axes.UnitX) - 4, bottom - 10, axes.UnitX);
+    if (!axes.UnitY.isEmpty())
+        canvas.TextOut(left + 5, 0, axes.UnitY);
 
-    if (SelectionMode) {
+    if (axes.SelectionText) {
         canvas.SetFontColor(Red);
-        canvas.TextOut(left + 5, 0, SelectionText(SelFrom, SelTo));
+        canvas.TextOut(left + 5, 0, *axes.SelectionText);
     }
+}
+
+// Clear and DrawAxes, or the picture they made last, with the canvas's
+// state as they left it, when they would draw the same again: the axes
+// rarely change between two redraws, and copying them back costs a tenth
+// of drawing them. Only a picture of the control's size is kept, since
+// Clear leaves the rest of a larger one as it was.
+void TWykres::paintBackground(TCanvas& canvas)
+{
+    TAxesDrawing axes = axesDrawing(canvas);
+    useMargins(axes.Layout);
+    const bool ownSize = Picture().size() == size();
+    if (ownSize && FKeptAxes && FKeptAxes->Drawing == axes && canvas.Restore(FKeptAxes->Picture))
+        return;
+    Clear();
+    paintAxes(canvas, axes);
+    if (!ownSize)
+        return;
+    if (!FKeptAxes)
+        FKeptAxes = std::make_unique<TKeptAxes>();
+    canvas.Save(FKeptAxes->Picture);
+    FKeptAxes->Drawing = std::move(axes);
 }
 
 void TWykres::drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,

@@ -45,6 +45,7 @@ struct TAxesLayout {
     struct TLabel {
         int X = 0, Y = 0; // top-left corner of the text
         QString Text;
+        bool operator==(const TLabel&) const = default;
     };
     int LeftMargin = 0, BottomMargin = 0, RightMargin = 0, TopMargin = 0;
     int PlotWidth = 0, PlotHeight = 0;
@@ -52,6 +53,7 @@ struct TAxesLayout {
     std::vector<TLabel> XLabels;
     std::vector<int> YTicks;       // pixel rows, bottom to top
     std::vector<TLabel> YLabels;
+    bool operator==(const TAxesLayout&) const = default;
 };
 
 // A two-trace chart drawn into the image control's picture: trace 1 over
@@ -93,7 +95,8 @@ public:
     // A call whose inputs all equal those of the last one that drew, into
     // the picture that one left untouched, draws nothing: it would draw the
     // same pixels again. It still leaves the ranges and margins a drawing
-    // would leave.
+    // would leave. Black and axes that equal the last ones drawn are copied
+    // back from then instead of drawn.
     void Redraw();
     void Clear();
     // Lays out the margins and draws ticks, labels, zero lines, frame and
@@ -163,12 +166,18 @@ protected:
 private:
     struct TRedrawInputs;
     struct TLastRedraw;
+    struct TAxesDrawing;
+    struct TKeptAxes;
 
     TRedrawInputs redrawInputs() const;
     bool drawsAsLastRedraw(const TRedrawInputs& inputs);
     bool holdsPoints(const std::vector<double>& x, const std::vector<double>& y) const;
     bool hasPlotArea() const;
     QString xLabelText(double value, double q) const;
+    TAxesDrawing axesDrawing(const TCanvas& canvas) const;
+    void useMargins(const TAxesLayout& layout);
+    void paintAxes(TCanvas& canvas, const TAxesDrawing& axes);
+    void paintBackground(TCanvas& canvas);
     void drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,
                    const QColor& color, double minX, double maxX, double minY, double maxY);
     void showMenu();
@@ -182,4 +191,6 @@ private:
     bool FSymetrycznyY = false;
     // What the last drawing redraw drew from and left; none before one.
     std::unique_ptr<TLastRedraw> FLastRedraw;
+    // The picture Clear and DrawAxes made last in Redraw, with what they drew.
+    std::unique_ptr<TKeptAxes> FKeptAxes;
 };

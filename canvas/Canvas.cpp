@@ -66,6 +66,36 @@ void TCanvas::Flush()
     }
 }
 
+void TCanvas::Save(TCanvasSnapshot& snapshot)
+{
+    Flush();
+    if (!FPicture.isNull() && snapshot.Pixels.size() == FPicture.size()
+        && snapshot.Pixels.format() == FPicture.format())
+        std::memcpy(snapshot.Pixels.bits(), FPicture.constBits(), std::size_t(FPicture.sizeInBytes()));
+    else
+        snapshot.Pixels = FPicture.copy();
+    snapshot.PenColor = FPenColor;
+    snapshot.PenStyle = FPenStyle;
+    snapshot.BrushColor = FBrushColor;
+    snapshot.FontColor = FFontColor;
+    snapshot.PenPos = FPenPos;
+}
+
+bool TCanvas::Restore(const TCanvasSnapshot& snapshot)
+{
+    if (snapshot.Pixels.size() != FPicture.size() || snapshot.Pixels.format() != FPicture.format())
+        return false;
+    Flush();
+    if (!FPicture.isNull())
+        std::memcpy(FPicture.bits(), snapshot.Pixels.constBits(), std::size_t(FPicture.sizeInBytes()));
+    FPenColor = snapshot.PenColor;
+    FPenStyle = snapshot.PenStyle;
+    FBrushColor = snapshot.BrushColor;
+    FFontColor = snapshot.FontColor;
+    FPenPos = snapshot.PenPos;
+    return true;
+}
+
 void TCanvas::FillRect(int x1, int y1, int x2, int y2)
 {
     Flush();

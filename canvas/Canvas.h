@@ -11,6 +11,19 @@
 
 enum class TPenStyle { Solid, Dot };
 
+// A canvas's picture and drawing state at one moment, for putting back
+// later: a control that draws the same background again and again keeps
+// it once and copies it back.
+struct TCanvasSnapshot
+{
+    QImage Pixels;
+    QColor PenColor;
+    TPenStyle PenStyle = TPenStyle::Solid;
+    QColor BrushColor;
+    QColor FontColor;
+    QPoint PenPos;
+};
+
 // GDI-style drawing on an image control's off-screen picture, with the rules
 // both drawn controls are written against:
 //  - y grows downwards;
@@ -54,6 +67,13 @@ public:
     // no pixel is written behind an open painter. Flush ends pending text
     // drawing so the picture can be read or copied.
     void Flush();
+
+    // Copies the picture and the drawing state into `snapshot`, reusing its
+    // pixels' memory when they have the picture's size.
+    void Save(TCanvasSnapshot& snapshot);
+    // Puts back a snapshot saved from a picture of this one's size; false,
+    // changing nothing, for one of another size.
+    bool Restore(const TCanvasSnapshot& snapshot);
 
 private:
     QImage& FPicture;

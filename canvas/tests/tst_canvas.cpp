@@ -197,6 +197,58 @@ private slots:
         QCOMPARE(f.at(5, 27), Red);
     }
 
+    // A snapshot puts back the pixels and the drawing state as they were,
+    // text still being drawn included, and a copy taken of the picture in
+    // between keeps what it saw.
+    void restoredSnapshotEqualsTheSavedPicture()
+    {
+        Fixture f;
+        f.canvas->SetFontColor(Qt::white);
+        f.canvas->TextOut(2, 2, QStringLiteral("42"));
+        f.canvas->SetPenStyle(TPenStyle::Dot);
+        f.canvas->MoveTo(3, 20);
+        TCanvasSnapshot snapshot;
+        f.canvas->Save(snapshot);
+        const QImage saved = f.image.Picture().copy();
+        const QImage copyBefore = f.image.Picture();
+
+        f.canvas->SetBrushColor(Qt::blue);
+        f.canvas->FillRect(0, 0, 40, 30);
+        f.canvas->SetPenColor(Qt::green);
+        f.canvas->SetPenStyle(TPenStyle::Solid);
+        f.canvas->SetFontColor(Qt::red);
+        f.canvas->MoveTo(0, 0);
+        QVERIFY(f.canvas->Restore(snapshot));
+
+        QCOMPARE(f.image.Picture(), saved);
+        QCOMPARE(copyBefore, saved);
+        QCOMPARE(f.canvas->PenColor(), QColor(Qt::red));
+        QCOMPARE(f.canvas->PenStyle(), TPenStyle::Dot);
+        QCOMPARE(f.canvas->BrushColor(), QColor(Qt::black));
+        QCOMPARE(f.canvas->FontColor(), QColor(Qt::white));
+        QCOMPARE(f.canvas->PenPos(), QPoint(3, 20));
+        // Saved again into the same snapshot: its memory is reused.
+        f.canvas->LineTo(30, 20);
+        f.canvas->Save(snapshot);
+        QVERIFY(f.canvas->Restore(snapshot));
+        QCOMPARE(f.at(27, 20), Red);
+    }
+
+    void snapshotOfAnotherSizeIsRefused()
+    {
+        Fixture f;
+        TCanvasSnapshot snapshot;
+        f.canvas->Save(snapshot);
+        f.image.DiscardPicture();
+        f.image.resize(41, 30);
+        TCanvas& larger = f.image.Canvas();
+        larger.SetPenColor(Qt::red);
+        const QImage before = f.image.Picture().copy();
+        QVERIFY(!larger.Restore(snapshot));
+        QCOMPARE(f.image.Picture(), before);
+        QCOMPARE(larger.PenColor(), QColor(Qt::red));
+    }
+
     void hintIsTooltipOnlyWhileShown()
     {
         TImage image;
