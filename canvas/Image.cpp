@@ -27,11 +27,13 @@ QRect ChangedRect(const QImage& picture, const QImage& shown)
         const auto* before = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
         if (std::memcmp(now, before, rowBytes) == 0)
             continue;
+        // Only columns outside the rectangle found so far can widen it, so
+        // a row is searched no further than to its sides.
         int first = 0;
-        while (now[first] == before[first])
+        while (first < left && now[first] == before[first])
             ++first;
         int last = width - 1;
-        while (now[last] == before[last])
+        while (last > right && now[last] == before[last])
             --last;
         left = std::min(left, first);
         right = std::max(right, last);

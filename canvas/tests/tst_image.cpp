@@ -94,6 +94,14 @@ private slots:
                    Dot(c, 50, 5);
                })
             << QRegion(2, 5, 49, 31);
+        QTest::newRow("a slope widening downwards")
+            << TChange([](TCanvas& c) {
+                   c.MoveTo(30, 5);
+                   c.LineTo(55, 30);
+                   c.MoveTo(30, 5);
+                   c.LineTo(4, 31);
+               })
+            << QRegion(5, 5, 50, 26);
         QTest::newRow("the corners") << TChange([](TCanvas& c) {
             Dot(c, 0, 0);
             Dot(c, 59, 39);
