@@ -485,7 +485,7 @@ void TWykres::paintAxes(TCanvas& canvas, const TAxesDrawing& axes)
     canvas.SetPenStyle(TPenStyle::Solid);
     const TAxesLayout& layout = axes.Layout;
     const int left = layout.LeftMargin, top = layout.TopMargin;
-    const int right = width() - layout.RightMargin, bottom = height() - layout.BottomMargin;
+    const int right = axes.Size.width() - layout.RightMargin, bottom = axes.Size.height() - layout.BottomMargin;
 
     for (std::size_t k = 0; k < layout.XTicks.size(); ++k) {
         canvas.MoveTo(layout.XTicks[k], bottom - 2);
@@ -516,7 +516,7 @@ void TWykres::paintAxes(TCanvas& canvas, const TAxesDrawing& axes)
 
     canvas.SetFontColor(Silver);
     if (!axes.UnitX.isEmpty())
-        canvas.TextOut(width() - canvas.TextWidth(axes.UnitX) - 4, bottom - 10, axes.UnitX);
+        canvas.TextOut(axes.Size.width() - canvas.TextWidth(axes.UnitX) - 4, bottom - 10, axes.UnitX);
     if (!axes.UnitY.isEmpty())
         canvas.TextOut(left + 5, 0, axes.UnitY);
 

@@ -290,7 +290,7 @@ void TForm1::Timer2Timer()
 
 void TForm1::BitBtn5Click()
 {
-    SpectrumAnalysis::WriteWeightedSpectrum(*FastFourier1, Wykres1->Wykr2Y);
+    FLiveSpectrum.WriteTo(Wykres1->Wykr2Y);
 }
 
 void TForm1::AdaptNoiseLevel1Click()
