@@ -4,6 +4,7 @@
 #include <QStaticText>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,12 +49,22 @@ const TLaidOutText& layOut(const QString& text, const QFont& font, const QFontMe
     return *entry;
 }
 
+// A snapshot's serial, unique across all canvases.
+std::uint64_t nextSnapshotSerial()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 } // namespace
 
 TCanvas::TCanvas(QImage& picture)
     : FPicture(picture)
     , FMetrics(FFont)
+    , FWritten(picture.width(), picture.height())
+    , FSinceSnapshot(picture.width(), picture.height())
 {
+    FWritten.AddWhole();
 }
 
 TCanvas::~TCanvas() = default;
@@ -66,6 +77,18 @@ void TCanvas::Flush()
     }
 }
 
+void TCanvas::noteWritten(int left, int top, int right, int bottom)
+{
+    FWritten.Add(left, top, right, bottom);
+    FSinceSnapshot.Add(left, top, right, bottom);
+}
+
+void TCanvas::noteAllWritten()
+{
+    FWritten.AddWhole();
+    FSinceSnapshot.AddWhole();
+}
+
 void TCanvas::Save(TCanvasSnapshot& snapshot)
 {
     Flush();
@@ -74,6 +97,9 @@ void TCanvas::Save(TCanvasSnapshot& snapshot)
         std::memcpy(snapshot.Pixels.bits(), FPicture.constBits(), std::size_t(FPicture.sizeInBytes()));
     else
         snapshot.Pixels = FPicture.copy();
+    snapshot.Serial = nextSnapshotSerial();
+    FSnapshotSerial = snapshot.Serial;
+    FSinceSnapshot.Clear();
     snapshot.PenColor = FPenColor;
     snapshot.PenStyle = FPenStyle;
     snapshot.BrushColor = FBrushColor;
@@ -86,8 +112,25 @@ bool TCanvas::Restore(const TCanvasSnapshot& snapshot)
     if (snapshot.Pixels.size() != FPicture.size() || snapshot.Pixels.format() != FPicture.format())
         return false;
     Flush();
-    if (!FPicture.isNull())
+    if (FPicture.isNull()) {
+        // Nothing to copy.
+    } else if (snapshot.Serial != 0 && snapshot.Serial == FSnapshotSerial && !FSinceSnapshot.Whole()) {
+        // The picture differs from the snapshot only where it was written
+        // since: a chart's traces over its kept axes, a small part of it.
+        uchar* const to = FPicture.bits();
+        const uchar* const from = snapshot.Pixels.constBits();
+        const qsizetype toStride = FPicture.bytesPerLine(), fromStride = snapshot.Pixels.bytesPerLine();
+        FSinceSnapshot.ForEachSpan([&](int x, int top, int bottom) {
+            for (int y = top; y <= bottom; ++y)
+                reinterpret_cast<QRgb*>(to + y * toStride)[x] = reinterpret_cast<const QRgb*>(from + y * fromStride)[x];
+        });
+        FWritten.Add(FSinceSnapshot);
+    } else {
         std::memcpy(FPicture.bits(), snapshot.Pixels.constBits(), std::size_t(FPicture.sizeInBytes()));
+        FWritten.AddWhole();
+    }
+    FSnapshotSerial = snapshot.Serial;
+    FSinceSnapshot.Clear();
     FPenColor = snapshot.PenColor;
     FPenStyle = snapshot.PenStyle;
     FBrushColor = snapshot.BrushColor;
@@ -114,6 +157,7 @@ void TCanvas::FillRect(int x1, int y1, int x2, int y2)
     const std::size_t rowBytes = std::size_t(right - left) * sizeof(QRgb);
     for (int y = top + 1; y < bottom; ++y)
         std::memcpy(reinterpret_cast<QRgb*>(FPicture.scanLine(y)) + left, firstRow, rowBytes);
+    noteWritten(left, top, right - 1, bottom - 1);
 }
 
 // Bresenham-style rasterisation in closed form: the minor coordinate of step t
@@ -169,8 +213,12 @@ void TCanvas::LineTo(int x, int y)
             ++offset;
         }
     }
+    if (first > last)
+        return;
+    const std::int64_t firstMinor = minorStart + minorSign * offset;
+    std::int64_t m = firstMinor;
     for (std::int64_t t = first; t <= last; ++t) {
-        const std::int64_t m = minorStart + minorSign * offset;
+        m = minorStart + minorSign * offset;
         const bool painted = FPenStyle == TPenStyle::Solid || t % DotPeriod == 0;
         if (painted && m >= 0 && m < minorLimit) {
             const std::int64_t a = majorStart + majorSign * t;
@@ -183,6 +231,20 @@ void TCanvas::LineTo(int x, int y)
             ++offset;
         }
     }
+
+    // The steps painted lie between the first and the last, the minor
+    // coordinate running monotonically from firstMinor to m.
+    const std::int64_t minorLow = std::min(firstMinor, m), minorHigh = std::max(firstMinor, m);
+    if (minorHigh < 0 || minorLow >= minorLimit)
+        return;
+    const std::int64_t majorFirst = majorStart + majorSign * first, majorLast = majorStart + majorSign * last;
+    const int lowMajor = int(std::min(majorFirst, majorLast)), highMajor = int(std::max(majorFirst, majorLast));
+    const int lowMinor = int(std::max<std::int64_t>(minorLow, 0));
+    const int highMinor = int(std::min<std::int64_t>(minorHigh, minorLimit - 1));
+    if (xMajor)
+        noteWritten(lowMajor, lowMinor, highMajor, highMinor);
+    else
+        noteWritten(lowMinor, lowMajor, highMinor, highMajor);
 }
 
 void TCanvas::TextOut(int x, int y, const QString& text)
@@ -191,6 +253,8 @@ void TCanvas::TextOut(int x, int y, const QString& text)
         return;
     const TLaidOutText& laidOut = layOut(text, FFont, FMetrics);
     FillRect(x, y, x + laidOut.Width, y + FMetrics.height());
+    // A glyph may reach out of its cell.
+    noteAllWritten();
     FTextPainter = std::make_unique<QPainter>(&FPicture);
     FTextPainter->setFont(FFont);
     FTextPainter->setPen(FFontColor);

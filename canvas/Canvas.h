@@ -1,5 +1,7 @@
 #pragma once
 
+#include "canvas/WrittenArea.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -7,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 enum class TPenStyle { Solid, Dot };
@@ -16,6 +19,10 @@ enum class TPenStyle { Solid, Dot };
 // it once and copies it back.
 struct TCanvasSnapshot
 {
+    // Which saving filled it (0: none). A canvas that last saved or restored
+    // this one copies back only the part it wrote since; the pixels are
+    // therefore not to be changed.
+    std::uint64_t Serial = 0;
     QImage Pixels;
     QColor PenColor;
     TPenStyle PenStyle = TPenStyle::Solid;
@@ -72,10 +79,22 @@ public:
     // pixels' memory when they have the picture's size.
     void Save(TCanvasSnapshot& snapshot);
     // Puts back a snapshot saved from a picture of this one's size; false,
-    // changing nothing, for one of another size.
+    // changing nothing, for one of another size. Putting back the snapshot
+    // last saved or restored copies only what was written since.
     bool Restore(const TCanvasSnapshot& snapshot);
 
+    // What the canvas wrote (restoring included) since it was made or since
+    // ForgetWritten: outside it the picture is as it was then. A fresh
+    // canvas counts its whole picture as written.
+    const TWrittenArea& Written() const { return FWritten; }
+    void ForgetWritten() { FWritten.Clear(); }
+
 private:
+    // Columns left..right and rows top..bottom, inside the picture, were
+    // written.
+    void noteWritten(int left, int top, int right, int bottom);
+    void noteAllWritten();
+
     QImage& FPicture;
     QColor FPenColor = Qt::black;
     TPenStyle FPenStyle = TPenStyle::Solid;
@@ -86,4 +105,9 @@ private:
     QPoint FPenPos;
     // The painter of the last text, while it is open.
     std::unique_ptr<QPainter> FTextPainter;
+    TWrittenArea FWritten;
+    // Written since the snapshot of serial FSnapshotSerial was saved or
+    // restored, which the picture equals elsewhere.
+    TWrittenArea FSinceSnapshot;
+    std::uint64_t FSnapshotSerial = 0;
 };

@@ -16,7 +16,7 @@ namespace {
 // The smallest rectangle outside which `picture` and `shown` are equal,
 // within the area both cover; empty when they are equal. Both are 32 bits
 // per pixel.
-QRect ChangedRect(const QImage& picture, const QImage& shown)
+QRect WholeChangedRect(const QImage& picture, const QImage& shown)
 {
     const int width = std::min(picture.width(), shown.width());
     const int height = std::min(picture.height(), shown.height());
@@ -42,6 +42,33 @@ QRect ChangedRect(const QImage& picture, const QImage& shown)
         bottom = y;
     }
     return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// As WholeChangedRect, for a picture of the size of `shown` that equals it
+// outside `written`: only the written pixels are compared.
+QRect ChangedRect(const QImage& picture, const QImage& shown, const TWrittenArea& written)
+{
+    if (written.Whole())
+        return WholeChangedRect(picture, shown);
+    const uchar* const now = picture.constBits();
+    const uchar* const before = shown.constBits();
+    const qsizetype nowStride = picture.bytesPerLine(), beforeStride = shown.bytesPerLine();
+    QRect changed;
+    written.ForEachSpan([&](int x, int top, int bottom) {
+        int first = top;
+        while (first <= bottom
+               && reinterpret_cast<const QRgb*>(now + first * nowStride)[x]
+                      == reinterpret_cast<const QRgb*>(before + first * beforeStride)[x])
+            ++first;
+        if (first > bottom)
+            return;
+        int last = bottom;
+        while (reinterpret_cast<const QRgb*>(now + last * nowStride)[x]
+               == reinterpret_cast<const QRgb*>(before + last * beforeStride)[x])
+            --last;
+        changed |= QRect(x, first, 1, last - first + 1);
+    });
+    return changed;
 }
 
 // Copies `rect` of `source` into `target` at the same place (same format).
@@ -133,10 +160,17 @@ void TImage::showChanges()
 {
     FShowScheduled = false;
     const QImage& picture = Picture();
-    if (FShown.size() != size() || picture.isNull())
-        update(); // nothing painted yet at this size, or all black now
+    if (!FCanvas) {
+        update(); // all black now
+        return;
+    }
+    if (FShown.size() != size() || picture.size() != size())
+        update(); // nothing painted yet at this size, or not all of it drawn
     else
-        update(ChangedRect(picture, FShown));
+        update(ChangedRect(picture, FShown, FCanvas->Written()));
+    // The rest equals what is shown, and a repaint pending shows the picture
+    // as it stands then: the next search starts from the next drawing.
+    FCanvas->ForgetWritten();
 }
 
 // True when `painter` paints into the window's backing store, the way to the

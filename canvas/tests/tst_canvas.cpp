@@ -3,6 +3,13 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <functional>
+#include <vector>
+
+// Drawing done on a fixture's canvas.
+using TDrawing = std::function<void(TCanvas&)>;
+Q_DECLARE_METATYPE(TDrawing)
+
 namespace {
 
 const QRgb Black = qRgb(0, 0, 0);
@@ -21,6 +28,20 @@ struct Fixture {
         canvas->SetPenColor(Qt::red);
     }
     QRgb at(int x, int y) { return image.Picture().pixel(x, y); }
+    // The pixels inside the canvas's written area, by row; empty when the
+    // area is the whole picture.
+    std::vector<std::vector<bool>> written()
+    {
+        std::vector<std::vector<bool>> inside;
+        if (canvas->Written().Whole())
+            return inside;
+        inside.assign(30, std::vector<bool>(40, false));
+        canvas->Written().ForEachSpan([&](int x, int top, int bottom) {
+            for (int y = top; y <= bottom; ++y)
+                inside[std::size_t(y)][std::size_t(x)] = true;
+        });
+        return inside;
+    }
     int countRed()
     {
         int n = 0;
@@ -31,6 +52,13 @@ struct Fixture {
         return n;
     }
 };
+
+void Polyline(TCanvas& canvas, const std::vector<QPoint>& points)
+{
+    canvas.MoveTo(points.front().x(), points.front().y());
+    for (const QPoint& point : points)
+        canvas.LineTo(point.x(), point.y());
+}
 
 } // namespace
 
@@ -232,6 +260,124 @@ private slots:
         f.canvas->Save(snapshot);
         QVERIFY(f.canvas->Restore(snapshot));
         QCOMPARE(f.at(27, 20), Red);
+    }
+
+    // The written area is what a redraw copies back from its snapshot and
+    // what the control compares with the screen: every pixel drawn lies in
+    // it. Lines keep it to the rows they cross in each column.
+    void writtenAreaHoldsEveryPixelDrawn_data()
+    {
+        QTest::addColumn<TDrawing>("drawing");
+        QTest::addColumn<int>("most"); // pixels the area may hold; -1: all of them
+        QTest::newRow("nothing") << TDrawing([](TCanvas&) {}) << 0;
+        QTest::newRow("a dot") << TDrawing([](TCanvas& c) { Polyline(c, {{5, 5}, {6, 5}}); }) << 2;
+        QTest::newRow("a steep line") << TDrawing([](TCanvas& c) { Polyline(c, {{3, 1}, {5, 28}}); }) << 3 * 28;
+        QTest::newRow("a trace of a spectrum")
+            << TDrawing([](TCanvas& c) {
+                   Polyline(c, {{0, 29}, {3, 29}, {4, 5}, {5, 29}, {20, 28}, {21, 12}, {22, 28}, {39, 29}});
+               })
+            << 240; // a fifth of the picture; its bounding rectangle holds 1000
+        QTest::newRow("a dotted line") << TDrawing([](TCanvas& c) {
+            c.SetPenStyle(TPenStyle::Dot);
+            Polyline(c, {{1, 2}, {30, 9}});
+        }) << 30 * 8;
+        QTest::newRow("a line from far outside") << TDrawing([](TCanvas& c) {
+            Polyline(c, {{-2000000000, -1000000000}, {20, 10}});
+        }) << 21 * 11;
+        QTest::newRow("a line passing above") << TDrawing([](TCanvas& c) { Polyline(c, {{-5, -3}, {50, -1}}); }) << 0;
+        QTest::newRow("a fill") << TDrawing([](TCanvas& c) {
+            c.SetBrushColor(Qt::red);
+            c.FillRect(2, 3, 10, 8);
+        }) << 8 * 5;
+        QTest::newRow("a fill of the whole picture") << TDrawing([](TCanvas& c) {
+            c.SetBrushColor(Qt::red);
+            c.FillRect(-5, -5, 50, 50);
+        }) << -1;
+        QTest::newRow("text") << TDrawing([](TCanvas& c) {
+            c.SetFontColor(Qt::white);
+            c.TextOut(30, 20, QStringLiteral("Wg"));
+        }) << -1;
+    }
+    void writtenAreaHoldsEveryPixelDrawn()
+    {
+        QFETCH(TDrawing, drawing);
+        QFETCH(int, most);
+        Fixture f;
+        QVERIFY(f.canvas->Written().Whole()); // a fresh canvas: nothing is known
+        f.canvas->ForgetWritten();
+        const QImage before = f.image.Picture().copy();
+        drawing(*f.canvas);
+        const QImage& after = f.image.Picture();
+        QCOMPARE(f.canvas->Written().Whole(), most < 0);
+        if (most < 0)
+            return;
+        const std::vector<std::vector<bool>> written = f.written();
+        int held = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                held += written[std::size_t(y)][std::size_t(x)];
+                if (after.pixel(x, y) != before.pixel(x, y))
+                    QVERIFY2(written[std::size_t(y)][std::size_t(x)], qPrintable(QStringLiteral("x %1 y %2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY2(held <= most, qPrintable(QString::number(held)));
+    }
+
+    // Restoring the snapshot last saved or restored puts back only what was
+    // written since, yet the picture ends exactly as saved, round after
+    // round; the restoring counts as written, since the screen still shows
+    // what it took away.
+    void restoreCopiesBackWhatWasWritten_data() { writtenAreaHoldsEveryPixelDrawn_data(); }
+    void restoreCopiesBackWhatWasWritten()
+    {
+        QFETCH(TDrawing, drawing);
+        Fixture f;
+        f.canvas->SetFontColor(Qt::white);
+        f.canvas->TextOut(1, 1, QStringLiteral("10"));
+        Polyline(*f.canvas, {{0, 20}, {40, 20}});
+        TCanvasSnapshot snapshot;
+        f.canvas->Save(snapshot);
+        const QImage saved = f.image.Picture().copy();
+        for (int round = 0; round < 3; ++round) {
+            drawing(*f.canvas);
+            Polyline(*f.canvas, {{round, 29}, {20, 2 + round}, {39, 29}}); // a new trace every round
+            const QImage drawn = f.image.Picture().copy();
+            f.canvas->ForgetWritten();
+            QVERIFY(f.canvas->Restore(snapshot));
+            QCOMPARE(f.image.Picture(), saved);
+            const std::vector<std::vector<bool>> written = f.written();
+            for (int y = 0; y < 30 && !written.empty(); ++y)
+                for (int x = 0; x < 40; ++x)
+                    if (drawn.pixel(x, y) != saved.pixel(x, y))
+                        QVERIFY(written[std::size_t(y)][std::size_t(x)]);
+        }
+    }
+
+    // Another snapshot saved in between, or a picture changed by restoring
+    // another one, is put back whole: the part written since is known only
+    // for the snapshot last saved or restored.
+    void restoreAfterAnotherSnapshotPutsBackAll()
+    {
+        Fixture f;
+        TCanvasSnapshot first, second;
+        f.canvas->Save(first);
+        const QImage blank = f.image.Picture().copy();
+        Polyline(*f.canvas, {{0, 10}, {40, 10}});
+        f.canvas->Save(second);
+        const QImage lined = f.image.Picture().copy();
+        Polyline(*f.canvas, {{0, 20}, {40, 20}});
+        QVERIFY(f.canvas->Restore(first));
+        QCOMPARE(f.image.Picture(), blank);
+        Polyline(*f.canvas, {{5, 0}, {5, 30}});
+        QVERIFY(f.canvas->Restore(second));
+        QCOMPARE(f.image.Picture(), lined);
+        const TCanvasSnapshot copy = first; // a copy stands for the same pixels
+        Polyline(*f.canvas, {{7, 0}, {7, 30}});
+        QVERIFY(f.canvas->Restore(copy));
+        QCOMPARE(f.image.Picture(), blank);
+        Polyline(*f.canvas, {{9, 0}, {9, 30}});
+        QVERIFY(f.canvas->Restore(first));
+        QCOMPARE(f.image.Picture(), blank);
     }
 
     void snapshotOfAnotherSizeIsRefused()

@@ -46,9 +46,14 @@ struct Fixture
         image.Painted.clear();
     }
     // A full redraw as the drawn controls do it, with `extra` drawn on top.
-    void Draw(const TChange& extra)
+    void Draw(const TChange& extra) { Draw(extra, true); }
+    // `extra` drawn on top of the picture, as a chart puts back its kept
+    // background and draws its traces again, or after a full redraw.
+    void Draw(const TChange& extra, bool fromScratch)
     {
         TCanvas& canvas = image.Canvas();
+        if (!fromScratch)
+            return extra(canvas);
         canvas.SetBrushColor(Qt::black);
         canvas.FillRect(0, 0, 60, 40);
         canvas.SetPenColor(Qt::red);
@@ -102,6 +107,10 @@ private slots:
                    c.LineTo(4, 31);
                })
             << QRegion(5, 5, 50, 26);
+        QTest::newRow("a steep stroke") << TChange([](TCanvas& c) {
+            c.MoveTo(12, 4);
+            c.LineTo(13, 30);
+        }) << QRegion(12, 4, 2, 26);
         QTest::newRow("the corners") << TChange([](TCanvas& c) {
             Dot(c, 0, 0);
             Dot(c, 59, 39);
@@ -118,17 +127,40 @@ private slots:
             << QRegion();
     }
 
+    // Drawn from scratch, the whole picture is searched; drawn on top, only
+    // what was drawn.
     void repaintsOnlyWhatChanged()
     {
         QFETCH(TChange, change);
         QFETCH(QRegion, repainted);
+        for (const bool fromScratch : {true, false}) {
+            Fixture f;
+            f.Draw(change, fromScratch);
+            Fixture::Settle();
+            QRegion painted;
+            for (const QRegion& region : f.image.Painted)
+                painted += region;
+            QCOMPARE(painted, repainted);
+            QCOMPARE(f.Shown(), f.image.Picture());
+        }
+    }
+
+    // Drawing after the search, before the repaint it asked for: the repaint
+    // shows the picture as it then stands, and the next search still finds
+    // what is new, also a pixel drawn back as the screen has it.
+    void drawingBeforeTheRepaintIsShown()
+    {
         Fixture f;
-        f.Draw(change);
+        f.Draw([](TCanvas& c) { Dot(c, 10, 10); }, false);
+        QCoreApplication::sendPostedEvents(&f.image, QEvent::MetaCall); // the search only
+        f.Draw([](TCanvas& c) {
+            c.SetPenColor(Qt::black);
+            Dot(c, 10, 10);
+            c.SetPenColor(Qt::green);
+            Dot(c, 30, 30);
+            Dot(c, 11, 10);
+        }, false);
         Fixture::Settle();
-        QRegion painted;
-        for (const QRegion& region : f.image.Painted)
-            painted += region;
-        QCOMPARE(painted, repainted);
         QCOMPARE(f.Shown(), f.image.Picture());
     }
 
