@@ -195,7 +195,21 @@ struct TWykres::TAxesDrawing {
     bool operator==(const TAxesDrawing&) const = default;
 };
 
+// Everything axesDrawing works from, compared by value: equal inputs give
+// an equal drawing, without laying out the labels again.
+struct TWykres::TAxesInputs {
+    std::array<std::uint64_t, 5> Numbers; // Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY, StepX
+    std::array<int, 4> Counts;            // DivisionsX, DivisionsY, SelFrom, SelTo
+    std::array<bool, 4> Switches;         // AxeXVisible, AxeYVisible, IntegerX, SelectionMode
+    std::array<QString, 2> Units;
+    QSize Size;
+    QFont Font;
+    QLocale Locale; // the labels' decimal separator
+    bool operator==(const TAxesInputs&) const = default;
+};
+
 struct TWykres::TKeptAxes {
+    TAxesInputs Inputs;
     TAxesDrawing Drawing;
     TCanvasSnapshot Picture;
 };
@@ -445,6 +459,19 @@ void TWykres::DrawAxes()
     paintAxes(canvas, axes);
 }
 
+TWykres::TAxesInputs TWykres::axesInputs(const TCanvas& canvas) const
+{
+    return {
+        {bitsOf(Wykr1MinX), bitsOf(Wykr1MaxX), bitsOf(Wykr1MinY), bitsOf(Wykr1MaxY), bitsOf(StepX)},
+        {DivisionsX, DivisionsY, SelFrom, SelTo},
+        {AxeXVisible, AxeYVisible, FIntegerX, SelectionMode},
+        {UnitX, UnitY},
+        size(),
+        canvas.Font(),
+        QLocale(),
+    };
+}
+
 TWykres::TAxesDrawing TWykres::axesDrawing(const TCanvas& canvas) const
 {
     TAxesDrawing axes{size(), canvas.Font(), LayoutAxes(canvas), {}, UnitX, UnitY, std::nullopt};
@@ -529,15 +556,23 @@ void TWykres::paintAxes(TCanvas& canvas, const TAxesDrawing& axes)
 // Clear and DrawAxes, or the picture they made last, with the canvas's
 // state as they left it, when they would draw the same again: the axes
 // rarely change between two redraws, and copying them back costs a tenth
-// of drawing them. Only a picture of the control's size is kept, since
-// Clear leaves the rest of a larger one as it was.
+// of drawing them. Equal inputs are known to draw the same without the
+// labels being laid out again. Only a picture of the control's size is
+// kept, since Clear leaves the rest of a larger one as it was.
 void TWykres::paintBackground(TCanvas& canvas)
 {
+    TAxesInputs inputs = axesInputs(canvas);
+    const bool ownSize = Picture().size() == size();
+    if (ownSize && FKeptAxes && FKeptAxes->Inputs == inputs && canvas.Restore(FKeptAxes->Picture)) {
+        useMargins(FKeptAxes->Drawing.Layout);
+        return;
+    }
     TAxesDrawing axes = axesDrawing(canvas);
     useMargins(axes.Layout);
-    const bool ownSize = Picture().size() == size();
-    if (ownSize && FKeptAxes && FKeptAxes->Drawing == axes && canvas.Restore(FKeptAxes->Picture))
+    if (ownSize && FKeptAxes && FKeptAxes->Drawing == axes && canvas.Restore(FKeptAxes->Picture)) {
+        FKeptAxes->Inputs = std::move(inputs);
         return;
+    }
     Clear();
     paintAxes(canvas, axes);
     if (!ownSize)
@@ -545,6 +580,7 @@ void TWykres::paintBackground(TCanvas& canvas)
     if (!FKeptAxes)
         FKeptAxes = std::make_unique<TKeptAxes>();
     canvas.Save(FKeptAxes->Picture);
+    FKeptAxes->Inputs = std::move(inputs);
     FKeptAxes->Drawing = std::move(axes);
 }
 

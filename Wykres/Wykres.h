@@ -166,6 +166,7 @@ protected:
 private:
     struct TRedrawInputs;
     struct TLastRedraw;
+    struct TAxesInputs;
     struct TAxesDrawing;
     struct TKeptAxes;
 
@@ -174,6 +175,7 @@ private:
     bool holdsPoints(const std::vector<double>& x, const std::vector<double>& y) const;
     bool hasPlotArea() const;
     QString xLabelText(double value, double q) const;
+    TAxesInputs axesInputs(const TCanvas& canvas) const;
     TAxesDrawing axesDrawing(const TCanvas& canvas) const;
     void useMargins(const TAxesLayout& layout);
     void paintAxes(TCanvas& canvas, const TAxesDrawing& axes);
