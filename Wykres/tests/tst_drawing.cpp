@@ -448,6 +448,12 @@ private slots:
             c.DiscardPicture();
         });
         row("a new picture", [](TWykres& c) { c.DiscardPicture(); });
+        row("a new picture in another application font", [](TWykres& c) {
+            QFont larger = QApplication::font();
+            larger.setPointSize(16);
+            QApplication::setFont(larger);
+            c.DiscardPicture();
+        });
         row("a fill drawn since", [](TWykres& c) {
             c.Canvas().SetBrushColor(Qt::red);
             c.Canvas().FillRect(300, 50, 310, 60);
@@ -477,6 +483,7 @@ private slots:
             f.chart.Wykr1Y[40] = 3000;
             f.chart.Wykr2Y[60] = 2000;
         };
+        const QFont applicationFont = QApplication::font();
         ProgramChart drawn, fresh;
         setUp(drawn);
         setUp(fresh);
@@ -494,6 +501,7 @@ private slots:
         drawn.chart.Redraw();
         fresh.chart.Redraw();
         QLocale::setDefault(QLocale::c());
+        QApplication::setFont(applicationFont);
 
         QCOMPARE(drawn.picture(), fresh.picture());
         QCOMPARE(drawn.picture().cacheKey() != before, draws);
