@@ -164,12 +164,16 @@ void TImage::showChanges()
         update(); // all black now
         return;
     }
+    // The changed part is painted at once rather than on a later pass of
+    // the event loop: a live picture changes many times a second, and each
+    // pass costs more than the painting.
     if (FShown.size() != size() || picture.size() != size())
         update(); // nothing painted yet at this size, or not all of it drawn
     else
-        update(ChangedRect(picture, FShown, FCanvas->Written()));
-    // The rest equals what is shown, and a repaint pending shows the picture
-    // as it stands then: the next search starts from the next drawing.
+        repaint(ChangedRect(picture, FShown, FCanvas->Written()));
+    // The rest equals what is shown, and a repaint still pending shows the
+    // picture as it stands then: the next search starts from the next
+    // drawing.
     FCanvas->ForgetWritten();
 }
 

@@ -13,11 +13,12 @@
 // and font). Window thread only.
 //
 // Drawing only marks the picture as changed. Once the drawing handler has
-// returned, the picture is compared with what the control last put on the
-// screen, and only the rectangle where they differ is repainted: a picture
-// redrawn the same as before costs no repaint, and a changed one only its
-// changed part (the drawn controls rebuild the whole picture on every
-// redraw, though most of it stays the same from one redraw to the next).
+// returned, what the canvas wrote since the last look is compared with what
+// the control last put on the screen, and only the rectangle where they
+// differ is repainted, at once: a picture redrawn the same as before costs
+// no repaint, and a changed one only its changed part (the drawn controls
+// rebuild the whole picture on every redraw, though most of it stays the
+// same from one redraw to the next).
 class TImage : public QWidget
 {
     Q_OBJECT
