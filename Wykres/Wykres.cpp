@@ -328,7 +328,7 @@ void TWykres::Redraw()
         PlotWidth = last.PlotWidth, PlotHeight = last.PlotHeight;
         return;
     }
-    TCanvas& canvas = Canvas();
+    TCanvas& canvas = CanvasForDrawing();
     ComputeRanges();
     paintBackground(canvas);
     if (FWykr2Visible)
@@ -347,6 +347,7 @@ void TWykres::Redraw()
     last.RightMargin = RightMargin, last.TopMargin = TopMargin;
     last.PlotWidth = PlotWidth, last.PlotHeight = PlotHeight;
     last.PictureKey = Picture().cacheKey();
+    ShowDrawing();
 }
 
 TWykres::TRedrawInputs TWykres::redrawInputs() const

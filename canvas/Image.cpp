@@ -98,13 +98,19 @@ TImage::TImage(QWidget* owner)
 
 TImage::~TImage() = default;
 
-TCanvas& TImage::Canvas()
+TCanvas& TImage::CanvasForDrawing()
 {
     if (!FCanvas) {
         FPicture = QImage(size(), QImage::Format_RGB32);
         FPicture.fill(Qt::black);
         FCanvas = std::make_unique<TCanvas>(FPicture);
     }
+    return *FCanvas;
+}
+
+TCanvas& TImage::Canvas()
+{
+    CanvasForDrawing();
     if (!FShowScheduled) {
         // After the drawing handler: a redraw calls Canvas() several times.
         FShowScheduled = true;
@@ -159,6 +165,11 @@ bool TImage::event(QEvent* event)
 void TImage::showChanges()
 {
     FShowScheduled = false;
+    ShowDrawing();
+}
+
+void TImage::ShowDrawing()
+{
     const QImage& picture = Picture();
     if (!FCanvas) {
         update(); // all black now

@@ -29,6 +29,14 @@ public:
     // Creates the picture at the control's current size when there is none,
     // and schedules showing it: whatever is drawn will be shown.
     TCanvas& Canvas();
+    // For a control that draws its picture in one method: the canvas without
+    // the showing after the handler, which the method asks for itself with
+    // ShowDrawing once the picture is finished. A live picture drawn many
+    // times a second is shown one pass of the event loop sooner, and the
+    // loop is not woken for it.
+    TCanvas& CanvasForDrawing();
+    // Shows what was drawn so far, now.
+    void ShowDrawing();
     // The picture as drawn so far (null when there is none).
     const QImage& Picture();
     // Drops the picture; the next Canvas() makes one of the current size.

@@ -164,6 +164,19 @@ private slots:
         QCOMPARE(f.Shown(), f.image.Picture());
     }
 
+    // A control that draws its picture in one method shows it itself, at
+    // once; nothing is shown for it after the handler.
+    void drawingShownByTheControlItself()
+    {
+        Fixture f;
+        Dot(f.image.CanvasForDrawing(), 10, 10);
+        Fixture::Settle();
+        QVERIFY(f.image.Painted.isEmpty());
+        f.image.ShowDrawing();
+        QCOMPARE(f.image.Painted, QList<QRegion>{QRegion(10, 10, 1, 1)});
+        QCOMPARE(f.Shown(), f.image.Picture());
+    }
+
     // Painting into a grab is not painting on the screen: the screen still
     // gets the change.
     void grabBeforeTheScreenDoesNotHideAChange()
