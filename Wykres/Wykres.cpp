@@ -195,16 +195,14 @@ struct TWykres::TAxesDrawing {
     bool operator==(const TAxesDrawing&) const = default;
 };
 
-// Everything axesDrawing works from, compared by value: equal inputs give
-// an equal drawing, without laying out the labels again.
+// What the axes are worked out from, and some more: everything Redraw draws
+// from but the traces, the ranges worked out from them and the canvas's font
+// (a new picture may come with another). Equal ones give an equal drawing
+// without its labels being laid out again.
 struct TWykres::TAxesInputs {
-    std::array<std::uint64_t, 5> Numbers; // Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY, StepX
-    std::array<int, 4> Counts;            // DivisionsX, DivisionsY, SelFrom, SelTo
-    std::array<bool, 4> Switches;         // AxeXVisible, AxeYVisible, IntegerX, SelectionMode
-    std::array<QString, 2> Units;
-    QSize Size;
+    TRedrawInputs Redraw;
+    std::array<std::uint64_t, 4> Ranges; // Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY
     QFont Font;
-    QLocale Locale; // the labels' decimal separator
     bool operator==(const TAxesInputs&) const = default;
 };
 
@@ -330,7 +328,7 @@ void TWykres::Redraw()
     }
     TCanvas& canvas = CanvasForDrawing();
     ComputeRanges();
-    paintBackground(canvas);
+    paintBackground(canvas, inputs);
     if (FWykr2Visible)
         drawTrace(canvas, Wykr2X, Wykr2Y, Wykr2Color, Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY);
     if (FWykr1Visible)
@@ -460,19 +458,6 @@ void TWykres::DrawAxes()
     paintAxes(canvas, axes);
 }
 
-TWykres::TAxesInputs TWykres::axesInputs(const TCanvas& canvas) const
-{
-    return {
-        {bitsOf(Wykr1MinX), bitsOf(Wykr1MaxX), bitsOf(Wykr1MinY), bitsOf(Wykr1MaxY), bitsOf(StepX)},
-        {DivisionsX, DivisionsY, SelFrom, SelTo},
-        {AxeXVisible, AxeYVisible, FIntegerX, SelectionMode},
-        {UnitX, UnitY},
-        size(),
-        canvas.Font(),
-        QLocale(),
-    };
-}
-
 TWykres::TAxesDrawing TWykres::axesDrawing(const TCanvas& canvas) const
 {
     TAxesDrawing axes{size(), canvas.Font(), LayoutAxes(canvas), {}, UnitX, UnitY, std::nullopt};
@@ -560,17 +545,19 @@ void TWykres::paintAxes(TCanvas& canvas, const TAxesDrawing& axes)
 // of drawing them. Equal inputs are known to draw the same without the
 // labels being laid out again. Only a picture of the control's size is
 // kept, since Clear leaves the rest of a larger one as it was.
-void TWykres::paintBackground(TCanvas& canvas)
+void TWykres::paintBackground(TCanvas& canvas, const TRedrawInputs& redrawInputs)
 {
-    TAxesInputs inputs = axesInputs(canvas);
+    TAxesInputs inputs{redrawInputs, {bitsOf(Wykr1MinX), bitsOf(Wykr1MaxX), bitsOf(Wykr1MinY), bitsOf(Wykr1MaxY)},
+                       canvas.Font()};
     const bool ownSize = Picture().size() == size();
-    if (ownSize && FKeptAxes && FKeptAxes->Inputs == inputs && canvas.Restore(FKeptAxes->Picture)) {
+    const auto restoreKept = [&](bool same) { return ownSize && same && canvas.Restore(FKeptAxes->Picture); };
+    if (restoreKept(FKeptAxes && FKeptAxes->Inputs == inputs)) {
         useMargins(FKeptAxes->Drawing.Layout);
         return;
     }
     TAxesDrawing axes = axesDrawing(canvas);
     useMargins(axes.Layout);
-    if (ownSize && FKeptAxes && FKeptAxes->Drawing == axes && canvas.Restore(FKeptAxes->Picture)) {
+    if (restoreKept(FKeptAxes && FKeptAxes->Drawing == axes)) {
         FKeptAxes->Inputs = std::move(inputs);
         return;
     }

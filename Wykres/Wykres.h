@@ -175,11 +175,10 @@ private:
     bool holdsPoints(const std::vector<double>& x, const std::vector<double>& y) const;
     bool hasPlotArea() const;
     QString xLabelText(double value, double q) const;
-    TAxesInputs axesInputs(const TCanvas& canvas) const;
     TAxesDrawing axesDrawing(const TCanvas& canvas) const;
     void useMargins(const TAxesLayout& layout);
     void paintAxes(TCanvas& canvas, const TAxesDrawing& axes);
-    void paintBackground(TCanvas& canvas);
+    void paintBackground(TCanvas& canvas, const TRedrawInputs& redrawInputs);
     void drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,
                    const QColor& color, double minX, double maxX, double minY, double maxY);
     void showMenu();

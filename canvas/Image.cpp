@@ -112,7 +112,7 @@ TCanvas& TImage::Canvas()
 {
     CanvasForDrawing();
     if (!FShowScheduled) {
-        // After the drawing handler: a redraw calls Canvas() several times.
+        // After the drawing handler, which may call Canvas() several times.
         FShowScheduled = true;
         QMetaObject::invokeMethod(this, &TImage::showChanges, Qt::QueuedConnection);
     }
