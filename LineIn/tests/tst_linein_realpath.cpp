@@ -21,7 +21,10 @@ namespace {
 constexpr int BlockSamples = 512;
 constexpr int BufferSamples = 2048;
 constexpr int AnswerTimeoutMs = 5000;   // ms; a probe that needs longer hangs
-constexpr int ResumeMs = 2000;          // ms: a new input or a returned server is heard within this
+constexpr int ResumeMs = 2000;          // ms: a new input or a restarted server is heard within this
+constexpr int RestartMs = 1000;         // ms a restarting server is away
+constexpr int LongAbsenceMs = 7000;     // ms a server is away that is not merely restarting
+constexpr int LongAbsenceResumeMs = 3000; // ms: a server back after a long absence, looked for less often, is heard within this
 constexpr int StalledConnectMs = 15000; // ms: twice the capture's limit for one connection attempt, and margin
 constexpr int ErrorsGraceMs = 2000;    // ms for a failing probe to finish its report
 constexpr int StatusFields = 6;         // "status open captured dropped failed interruptions"
@@ -369,16 +372,21 @@ void LineInRealPathTest::recordsTheDefaultInput()
 }
 
 // The server dies during capture: the last block stays and nothing is lost
-// on the way; a server back at the same address is recorded from within
-// ResumeMs of its return, without a restart of the capture.
+// on the way; a server back at the same address is recorded from, without a
+// restart of the capture, within ResumeMs of its return, or within
+// LongAbsenceResumeMs when it was away for long.
 void LineInRealPathTest::serverRestartsDuringCapture_data()
 {
     AddServerColumn();
     QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("awayMs");
+    QTest::addColumn<int>("resumeMs");
     for (const TServerKind kind : {TServerKind::PulseAudio, TServerKind::PipeWire}) {
-        QTest::addRow("%s: terminated", TestSoundServer::Name(kind)) << kind << int(SIGTERM);
-        QTest::addRow("%s: killed", TestSoundServer::Name(kind)) << kind << int(SIGKILL);
+        QTest::addRow("%s: terminated", TestSoundServer::Name(kind)) << kind << int(SIGTERM) << RestartMs << ResumeMs;
+        QTest::addRow("%s: killed", TestSoundServer::Name(kind)) << kind << int(SIGKILL) << RestartMs << ResumeMs;
     }
+    QTest::newRow("PipeWire: terminated, away for long")
+        << TServerKind::PipeWire << int(SIGTERM) << LongAbsenceMs << LongAbsenceResumeMs;
 }
 
 void LineInRealPathTest::serverRestartsDuringCapture()
@@ -388,6 +396,8 @@ void LineInRealPathTest::serverRestartsDuringCapture()
 #endif
     QFETCH(TServerKind, kind);
     QFETCH(int, signal);
+    QFETCH(int, awayMs);
+    QFETCH(int, resumeMs);
     const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
     TestSoundServer& audio = *server;
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
@@ -404,7 +414,7 @@ void LineInRealPathTest::serverRestartsDuringCapture()
     QTRY_COMPARE_WITH_TIMEOUT(probe.Status().value(5), QByteArray("1"), AnswerTimeoutMs);
     const std::vector<qint16> last = probe.Samples();
     QVERIFY(IsBlockOf(last, Ramp(), microphone->SamplesWritten(), Tolerance(kind)));
-    QTest::qWait(1000);
+    QTest::qWait(awayMs);
     QCOMPARE(probe.Samples(), last);
     QCOMPARE(probe.Status().value(4), QByteArray("0"));   // not failed: waiting
     microphone.reset();
@@ -416,10 +426,10 @@ void LineInRealPathTest::serverRestartsDuringCapture()
     qInfo("stream back after %lld ms", back.elapsed());
     microphone = std::make_unique<TestPipeWriter>(audio.FifoPath(), Tone());
     QVERIFY(microphone->Start());
-    QVERIFY2(WaitForBlockOf(probe, Tone(), *microphone, ResumeMs + 1000, kind),
+    QVERIFY2(WaitForBlockOf(probe, Tone(), *microphone, resumeMs + 1000, kind),
              Describe(probe.Samples()).constData());
     qInfo("recording again %lld ms after the server's return", back.elapsed());
-    QVERIFY2(back.elapsed() <= ResumeMs + BufferSamples * 1000 / 16000,
+    QVERIFY2(back.elapsed() <= resumeMs + BufferSamples * 1000 / 16000,
              qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
     QVERIFY2(probe.Quit(), probe.Ending().constData());

@@ -1,5 +1,6 @@
 #include "sound/pulse/PulseConnection.h"
 
+#include <pulse/rtclock.h>
 #include <pulse/timeval.h>
 
 #include <sys/time.h>
@@ -34,6 +35,8 @@ TPulseConnection::~TPulseConnection()
 void TPulseConnection::Connect()
 {
     const TLock lock(*this);
+    if (!FWanted)
+        FAwaySince = 0;
     FWanted = true;
     // Even the first attempt runs on the main-loop thread: reading the
     // client configuration and connecting may touch the display and the
@@ -60,8 +63,16 @@ void TPulseConnection::Drop()
 void TPulseConnection::DropNow()
 {
     Release(true);
+    if (FAwaySince == 0)
+        FAwaySince = pa_rtclock_now();
     if (FWanted && FRetry == TRetry::UntilDisconnected)
-        ArmTimer(RetryIntervalMs);
+        ArmTimer(NextRetryMs());
+}
+
+int TPulseConnection::NextRetryMs() const
+{
+    const pa_usec_t away = pa_rtclock_now() - FAwaySince;
+    return away < pa_usec_t(RestartSpanMs) * PA_USEC_PER_MSEC ? RetryIntervalMs : AwayRetryIntervalMs;
 }
 
 void TPulseConnection::Attempt()
@@ -106,6 +117,7 @@ void TPulseConnection::OnState(pa_context* context, void* self)
     case PA_CONTEXT_READY:
         connection.CancelTimer();
         connection.FReady = true;
+        connection.FAwaySince = 0;
         connection.FClient.Connected(context);
         break;
     case PA_CONTEXT_FAILED:

@@ -9,10 +9,10 @@
 // and by PipeWire's pipewire-pulse alike, on a main-loop thread of its own.
 // Connecting happens on that thread with a time limit, so no caller ever
 // waits for a server that is slow, stopped or gone. A lost connection is
-// reported to the client and, when asked for, retried at spaced intervals
-// until the server is back. Connect and Disconnect: any thread but the
-// main-loop thread; the client's calls come on the main-loop thread with
-// the loop's lock held.
+// reported to the client and, when asked for, retried until the server is
+// back: often while it may only be restarting, seldom once it stays away.
+// Connect and Disconnect: any thread but the main-loop thread; the client's
+// calls come on the main-loop thread with the loop's lock held.
 class TPulseConnection
 {
 public:
@@ -62,7 +62,12 @@ public:
     void Drop();
 
     static constexpr int ConnectTimeoutMs = 5000;   // ms for one attempt to become ready
-    static constexpr int RetryIntervalMs = 500;     // ms between attempts while the server is away
+    // A restarting server is back within a second or two and is found at
+    // once; one that stays away, or never came, is looked for less often,
+    // so that a machine without sound does not pay for a client each time.
+    static constexpr int RetryIntervalMs = 500;       // ms between attempts while the server may be restarting
+    static constexpr int RestartSpanMs = 5000;        // ms of absence that count as a restart
+    static constexpr int AwayRetryIntervalMs = 2000;  // ms between attempts after that
 
 private:
     static void OnState(pa_context* context, void* self);
@@ -73,6 +78,7 @@ private:
     void Release(bool lost);
     void ArmTimer(int ms);
     void CancelTimer();
+    int NextRetryMs() const;
 
     const char* FClientName;
     TClient& FClient;
@@ -80,6 +86,7 @@ private:
     pa_threaded_mainloop* FLoop;
     pa_context* FContext = nullptr;
     pa_time_event* FTimer = nullptr;    // the attempt's time limit, or the next retry
+    pa_usec_t FAwaySince = 0;           // when the server was last found missing; 0 while connected
     bool FWanted = false;               // Connect called and no Disconnect since
     bool FReady = false;
 };
