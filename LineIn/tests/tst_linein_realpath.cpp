@@ -24,7 +24,8 @@ constexpr int AnswerTimeoutMs = 5000;   // ms; a probe that needs longer hangs
 constexpr int ResumeMs = 2000;          // ms: a new input or a restarted server is heard within this
 constexpr int RestartMs = 1000;         // ms a restarting server is away
 constexpr int LongAbsenceMs = 7000;     // ms a server is away that is not merely restarting
-constexpr int LongAbsenceResumeMs = 3000; // ms: a server back after a long absence, looked for less often, is heard within this
+// ms: a server back after a long absence, looked for less often, is heard within this
+constexpr int LongAbsenceResumeMs = 3000;
 constexpr int StalledConnectMs = 15000; // ms: twice the capture's limit for one connection attempt, and margin
 constexpr int ErrorsGraceMs = 2000;    // ms for a failing probe to finish its report
 constexpr int StatusFields = 6;         // "status open captured dropped failed interruptions"

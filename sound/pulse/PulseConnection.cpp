@@ -35,8 +35,6 @@ TPulseConnection::~TPulseConnection()
 void TPulseConnection::Connect()
 {
     const TLock lock(*this);
-    if (!FWanted)
-        FAwaySince = 0;
     FWanted = true;
     // Even the first attempt runs on the main-loop thread: reading the
     // client configuration and connecting may touch the display and the
@@ -49,6 +47,7 @@ void TPulseConnection::Disconnect()
 {
     const TLock lock(*this);
     FWanted = false;
+    FAwaySince = 0;
     CancelTimer();
     Release(false);
 }

@@ -86,7 +86,7 @@ private:
     pa_threaded_mainloop* FLoop;
     pa_context* FContext = nullptr;
     pa_time_event* FTimer = nullptr;    // the attempt's time limit, or the next retry
-    pa_usec_t FAwaySince = 0;           // when the server was last found missing; 0 while connected
+    pa_usec_t FAwaySince = 0;           // when the server was found missing; 0 while connected or not wanted
     bool FWanted = false;               // Connect called and no Disconnect since
     bool FReady = false;
 };
