@@ -9,11 +9,13 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -639,6 +641,7 @@ void TWykres::MouseDown(TMouseButton /*button*/, TShiftState shift, int x, int y
         if (!text.isEmpty()) {
             SetHint(text);
             SetShowHint(true);
+            showReadOut(text);
         }
     }
     if (shift == TShiftFlag::Right)
@@ -665,8 +668,12 @@ void TWykres::MouseMove(TShiftState /*shift*/, int x, int /*y*/)
     canvas.TextOut(LeftMargin + 5, 0, DragText(SelFrom, SelTo));
 }
 
-void TWykres::MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int x, int /*y*/)
+void TWykres::MouseUp(TMouseButton button, TShiftState /*shift*/, int x, int /*y*/)
 {
+    // Qt takes a tooltip down on any button event: the read-out of a press
+    // stays when the button is let go where it was pressed.
+    if (button == TMouseButton::Left && FReadOutAt == QCursor::pos() && ShowHint())
+        showReadOut(Hint());
     if (!SelectionMode || !hasPlotArea())
         return;
     Selecting = false;
@@ -676,6 +683,17 @@ void TWykres::MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int x, int
     SelFrom = SelectionIndex(SelStartPx);
     SelTo = SelectionIndex(SelEndPx);
     Redraw();
+}
+
+// Shown at once, where the pointer is, for as long as it rests there;
+// without it Qt shows the tooltip only once the pointer moves again.
+void TWykres::showReadOut(const QString& text)
+{
+    FReadOutAt = QCursor::pos();
+    constexpr int restArea = 2; // pixels the pointer may wander
+    const QPoint at = mapFromGlobal(*FReadOutAt);
+    QToolTip::showText(*FReadOutAt, text, this, QRect(at, at).adjusted(-restArea, -restArea, restArea, restArea),
+                       std::numeric_limits<int>::max());
 }
 
 void TWykres::BuildMenu()

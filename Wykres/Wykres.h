@@ -5,10 +5,12 @@
 
 #include <QColor>
 #include <QFlags>
+#include <QPoint>
 #include <QString>
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -183,6 +185,7 @@ private:
                    const QColor& color, double minX, double maxX, double minY, double maxY);
     void showMenu();
     void pointerDown(QMouseEvent* event, bool doubleClick);
+    void showReadOut(const QString& text);
 
     int FNumPoints = 0;
     bool FWykr1Visible = true;
@@ -194,4 +197,6 @@ private:
     std::unique_ptr<TLastRedraw> FLastRedraw;
     // The picture Clear and DrawAxes made last in Redraw, with what they drew.
     std::unique_ptr<TKeptAxes> FKeptAxes;
+    // Where on the screen the last plain left press showed its read-out.
+    std::optional<QPoint> FReadOutAt;
 };

@@ -79,6 +79,7 @@ void ConnectHandler(Sender* sender, Signal signal, TForm1* form, void (TForm1::*
 TForm1::TForm1(QWidget* owner)
     : QMainWindow(owner)
 {
+    TApplication::SetMainWindow(this);
     createControls();
     createMenus();
     connectHandlers();

@@ -1,12 +1,41 @@
 #include "app/AboutWindow.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "desktop/Application.h"
+#include "desktop/GraphicalDisplay.h"
 #include "desktop/TerminationSignals.h"
+
+#include <cstdio>
+
+namespace {
+
+int print(std::FILE* stream, const QString& text, int exitCode)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    return exitCode;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // Answered before the application object exists: it needs a display.
+    switch (ReadCommandLine(argc, argv)) {
+    case TCommandLineRequest::Help:
+        return print(stdout, HelpText(), 0);
+    case TCommandLineRequest::Version:
+        return print(stdout, VersionText(), 0);
+    case TCommandLineRequest::Run:
+        break;
+    }
+    // Qt aborts, with advice about reinstalling, when it cannot open its
+    // display; said plainly instead.
+    if (!TGraphicalDisplay(argc, argv).Reachable())
+        return print(stderr, TGraphicalDisplay::UnreachableText() + QLatin1Char('\n'), 1);
+
     TApplication application(argc, argv);
     TApplication::SetTitle(QStringLiteral("Vorlena"));
+    TApplication::SetIdentity(QStringLiteral("org.vorlena.Vorlena"), QStringLiteral(":/vorlena/org.vorlena.Vorlena.svg"));
 
     // Closing the main window ends the message loop; the windows are then
     // destroyed in reverse order, the main window last, stopping capture.

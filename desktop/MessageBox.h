@@ -9,7 +9,8 @@ class QWidget;
 enum class TMessageIcon { Stop, Error };
 
 // The program's modal message boxes: one OK button, the given caption, text
-// and icon. Window thread only; timers and repaints keep running while a box
+// and icon, centred on the window of `parent` (without one, the desktop
+// places them where it likes). Window thread only; timers and repaints keep running while a box
 // is open.
 void ShowMessageBox(const QString& text, const QString& caption, TMessageIcon icon,
                     QWidget* parent = nullptr);

@@ -10,14 +10,20 @@
 #include <qt_windows.h>
 #endif
 
+struct TVolumeControl::TFound
+{
+    QString Path;
+    QStringList Arguments;
+};
+
 TVolumeControl::TVolumeControl()
-    : TVolumeControl(SystemFolders(), ProgramNames())
+    : TVolumeControl(SystemFolders(), Commands())
 {
 }
 
-TVolumeControl::TVolumeControl(QStringList folders, QStringList programs)
+TVolumeControl::TVolumeControl(QStringList folders, TVolumeCommands commands)
     : FFolders(std::move(folders))
-    , FPrograms(std::move(programs))
+    , FCommands(std::move(commands))
 {
 }
 
@@ -40,36 +46,66 @@ QStringList TVolumeControl::SystemFolders()
 #endif
 }
 
-QStringList TVolumeControl::ProgramNames()
+TVolumeCommands TVolumeControl::Commands(const QString& currentDesktop)
 {
 #ifdef Q_OS_WIN
-    return {QStringLiteral("SndVol.exe")};
+    Q_UNUSED(currentDesktop)
+    return {{QStringLiteral("SndVol.exe"), {}}};
 #else
-    // PulseAudio's volume control, then its Qt port.
-    return {QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt")};
+    const TVolumeCommands gnome{{QStringLiteral("gnome-control-center"), {QStringLiteral("sound")}}};
+    const QStringList kcm{QStringLiteral("kcm_pulseaudio")};
+    const TVolumeCommands kde{{QStringLiteral("systemsettings"), kcm},
+                              {QStringLiteral("kcmshell6"), kcm},
+                              {QStringLiteral("kcmshell5"), kcm}};
+    // PulseAudio's volume control, its Qt port, PipeWire's own.
+    const TVolumeCommands mixers{{QStringLiteral("pavucontrol"), {}},
+                                 {QStringLiteral("pavucontrol-qt"), {}},
+                                 {QStringLiteral("pwvucontrol"), {}}};
+    bool isGnome = false;
+    bool isKde = false;
+    for (const QString& desktop : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        isGnome = isGnome || desktop.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0
+                  || desktop.startsWith(QLatin1String("GNOME-"), Qt::CaseInsensitive);
+        isKde = isKde || desktop.compare(QLatin1String("KDE"), Qt::CaseInsensitive) == 0;
+    }
+    if (isGnome)
+        return gnome + mixers + kde;
+    if (isKde)
+        return kde + mixers + gnome;
+    return mixers + gnome + kde;
 #endif
 }
 
-QString TVolumeControl::Find() const
+TVolumeCommands TVolumeControl::Commands()
 {
-    for (const QString& program : FPrograms) {
+    return Commands(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+}
+
+TVolumeControl::TFound TVolumeControl::find() const
+{
+    for (const TVolumeCommand& command : FCommands) {
         for (const QString& folder : FFolders) {
             // A relative folder would resolve against the current folder.
             if (folder.isEmpty() || QDir::isRelativePath(folder))
                 continue;
-            const QFileInfo candidate(QDir(folder), program);
+            const QFileInfo candidate(QDir(folder), command.Program);
             if (candidate.isFile() && candidate.isExecutable())
-                return candidate.absoluteFilePath();
+                return {candidate.absoluteFilePath(), command.Arguments};
         }
     }
     return {};
 }
 
+QString TVolumeControl::Find() const
+{
+    return find().Path;
+}
+
 bool TVolumeControl::Start() const
 {
-    const QString program = Find();
-    if (program.isEmpty())
+    const TFound found = find();
+    if (found.Path.isEmpty())
         return false;
     // An absolute path and an argument list: no shell and no PATH search.
-    return QProcess::startDetached(program, {});
+    return QProcess::startDetached(found.Path, found.Arguments);
 }

@@ -2,7 +2,8 @@
 
 // Support for the real-path tests, which start real processes: a private
 // sound server (TestPulseAudio, TestPipeWire, TestNoSoundServer) fed by TestPipeWriter, a
-// private X server (TestXvfb), and the helpers to make a child's
+// private X server (TestXvfb) with a window manager (TestWindowManager), a
+// Wayland compositor (TestWeston), and the helpers to make a child's
 // environment and to stop a child by its PID (TestProcess.h). Each helper
 // starts and stops only its own processes, by PID.
 //
@@ -27,4 +28,6 @@
 #include "testsupport/TestPipeWire.h"
 #include "testsupport/TestPulseAudio.h"
 #include "testsupport/TestSoundServer.h"
+#include "testsupport/TestWeston.h"
+#include "testsupport/TestWindowManager.h"
 #include "testsupport/TestXvfb.h"

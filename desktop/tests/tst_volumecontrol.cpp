@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // A scratch tree: a system-like program folder, a current folder and a
@@ -63,7 +65,12 @@ struct Fixture {
     }
 };
 
-const QStringList Programs{QStringLiteral("pavucontrol"), QStringLiteral("pavucontrol-qt")};
+const TVolumeCommands Programs{{QStringLiteral("pavucontrol"), {}}, {QStringLiteral("pavucontrol-qt"), {}}};
+
+// What a desktop's sound settings and the volume control programs would be
+// started with, one stand-in each in the system folder.
+const QStringList EveryVolumeControl{"gnome-control-center", "systemsettings", "kcmshell6", "kcmshell5",
+                                     "pavucontrol",          "pavucontrol-qt", "pwvucontrol"};
 
 } // namespace
 
@@ -91,6 +98,50 @@ private slots:
         QVERIFY(volume.Start());
         QTRY_VERIFY(f.ran(expected));
         QCOMPARE(f.allRan(), QStringList{expected});
+    }
+
+    // The desktop's own sound settings come first, then the programs that
+    // work on any desktop, then whatever else there is.
+    void startsTheDesktopsOwnSoundSettings_data()
+    {
+        QTest::addColumn<QString>("desktop");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("expected"); // the marker: program and arguments
+        const QStringList all = EveryVolumeControl;
+        QTest::newRow("GNOME") << "GNOME" << all << "gnome-control-center sound";
+        QTest::newRow("Ubuntu's GNOME") << "ubuntu:GNOME" << all << "gnome-control-center sound";
+        QTest::newRow("GNOME without its settings")
+            << "GNOME" << QStringList{"systemsettings", "pwvucontrol", "pavucontrol-qt"} << "pavucontrol-qt ";
+        QTest::newRow("KDE") << "KDE" << all << "systemsettings kcm_pulseaudio";
+        QTest::newRow("KDE with Plasma 6's module shell")
+            << "KDE" << QStringList{"kcmshell6", "kcmshell5", "pavucontrol"} << "kcmshell6 kcm_pulseaudio";
+        QTest::newRow("KDE with Plasma 5's module shell")
+            << "KDE" << QStringList{"kcmshell5", "pavucontrol"} << "kcmshell5 kcm_pulseaudio";
+        QTest::newRow("another desktop") << "XFCE" << all << "pavucontrol ";
+        QTest::newRow("another desktop, PipeWire's control")
+            << "XFCE" << QStringList{"pwvucontrol", "gnome-control-center"} << "pwvucontrol ";
+        QTest::newRow("no desktop, only GNOME's settings") << "" << QStringList{"gnome-control-center"}
+                                                           << "gnome-control-center sound";
+        QTest::newRow("no desktop, only KDE's settings") << "" << QStringList{"kcmshell5"}
+                                                         << "kcmshell5 kcm_pulseaudio";
+    }
+    void startsTheDesktopsOwnSoundSettings()
+    {
+        QFETCH(QString, desktop);
+        QFETCH(QStringList, present);
+        QFETCH(QString, expected);
+        Fixture f;
+        for (const QString& name : present)
+            f.plant(f.system, name, name);
+
+        const TVolumeControl volume({f.system}, TVolumeControl::Commands(desktop));
+        QVERIFY(volume.Start());
+        const QString program = expected.section(QLatin1Char(' '), 0, 0);
+        QTRY_VERIFY(f.ran(program));
+        QCOMPARE(f.allRan(), QStringList{program});
+        QFile marker(QDir(f.markers).filePath(program));
+        QVERIFY(marker.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(marker.readAll()).trimmed(), expected.section(QLatin1Char(' '), 1));
     }
 
     void startsTheProgramWithoutArguments()
@@ -161,7 +212,11 @@ private slots:
         if (!found.isEmpty()) {
             QVERIFY(QDir::isAbsolutePath(found));
             QVERIFY(TVolumeControl::SystemFolders().contains(QFileInfo(found).absolutePath()));
-            QVERIFY(TVolumeControl::ProgramNames().contains(QFileInfo(found).fileName()));
+            const TVolumeCommands commands = TVolumeControl::Commands();
+            QVERIFY(std::any_of(commands.cbegin(), commands.cend(),
+                                [&](const TVolumeCommand& command) {
+                                    return command.Program == QFileInfo(found).fileName();
+                                }));
         }
         QVERIFY(!found.startsWith(f.root.path()));
     }
