@@ -318,7 +318,14 @@ void TForm1::OpenWave1Click()
 {
     if (!OpenDialog1->Execute(this))
         return;
+    loadWave();
+}
+
+void TForm1::loadWave()
+{
     MediaPlayer1->Close();
+    // Taken before the read: a change during it is seen at the next "Play".
+    FWaveStamp = TFileStamp::Of(OpenDialog1->FileName);
     WaveGraph1->LoadFromFile(OpenDialog1->FileName);
     WaveGraph1->Redraw();
     StatusBar1->SetPanelText(QFileInfo(OpenDialog1->FileName).fileName());
@@ -335,6 +342,10 @@ void TForm1::BitBtn3Click()
 
 void TForm1::Play1Click()
 {
+    // A file replaced since it was opened is read again, so that the view
+    // shows what is heard.
+    if (TFileStamp::Of(OpenDialog1->FileName) != FWaveStamp)
+        loadWave();
     MediaPlayer1->Close();
     MediaPlayer1->SetFileName(OpenDialog1->FileName);
     MediaPlayer1->Open();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Spectrum/LiveSpectrum.h"
+#include "app/FileStamp.h"
 
 #include <QMainWindow>
 
@@ -96,9 +97,12 @@ private:
     void createMenus();
     void connectHandlers();
     void setUpAnalysis();
+    void loadWave();
 
     TAnchoredArea* FClientArea = nullptr;
     TLiveSpectrum FLiveSpectrum;
+    // The opened file as the waveform view read it.
+    TFileStamp FWaveStamp;
 };
 
 // The program's two windows, created by the program entry.

@@ -22,6 +22,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -144,6 +145,9 @@ private slots:
     void openWhilePlayingClosesThePlayerAndTheTickReportsIt();
     void playOfAFileThePlayerCannotOpen();
     void stereoFileIsRefusedButTheCommandGoesOn();
+    void playReadsAFileReplacedSinceItWasOpened_data();
+    void playReadsAFileReplacedSinceItWasOpened();
+    void playOfAnUnchangedFileDoesNotReadItAgain();
 
 private:
     TestPulseAudio FSound{TestSoundServer::Configuration::Loopback};
@@ -413,6 +417,58 @@ void TestWaveCommands::stereoFileIsRefusedButTheCommandGoesOn()
     QCOMPARE(fixture.Status(), QStringLiteral("stereo.wav"));
     QCOMPARE(fixture.PlayStop(), Enabled);
     QCOMPARE(form.WaveGraph1->Picture().size(), form.WaveGraph1->size());
+}
+
+// A take recorded over the opened one, as a recorder or editor saves it:
+// the view and the player must agree on what is played.
+void TestWaveCommands::playReadsAFileReplacedSinceItWasOpened_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("shownCount");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("a longer take") << 10.0 << 1 << 160000 << QStringList{};
+    QTest::newRow("a shorter take") << 0.2 << 1 << 3200 << QStringList{};
+    QTest::newRow("a stereo take") << 0.6 << 2 << 1 << QStringList{"Program odczytuje tylko pliki MONO."};
+}
+void TestWaveCommands::playReadsAFileReplacedSinceItWasOpened()
+{
+    QFETCH(double, seconds);
+    QFETCH(int, channels);
+    QFETCH(int, shownCount);
+    QFETCH(QStringList, boxes);
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    const QString take = FFolder.filePath(QStringLiteral("take.wav"));
+    WriteWave(take, 0.6);
+    QVERIFY(fixture.Open(take));
+    QCOMPARE(form.WaveGraph1->SampleCount, 9600);
+
+    WriteWave(take, seconds, channels);
+    form.Play1->trigger();
+    QCOMPARE(fixture.BoxTexts(), boxes);
+    QCOMPARE(form.WaveGraph1->SampleCount, shownCount);
+    QCOMPARE(fixture.Status(), QStringLiteral("take.wav"));
+    // As "Open Wave..." does, the command goes on and plays what is there now.
+    QCOMPARE(form.MediaPlayer1->Mode(), TMPModes::Playing);
+    QCOMPARE(form.MediaPlayer1->Length(), qint64(seconds * 1000));
+    form.Stop1->trigger();
+}
+
+// Same size, same modification time: the view keeps its samples (and any
+// later scrolling) instead of reading the file on every "Play".
+void TestWaveCommands::playOfAnUnchangedFileDoesNotReadItAgain()
+{
+    TWaveFixture fixture;
+    TForm1& form = fixture.Form();
+    QVERIFY(fixture.Open(FShort));
+    form.WaveGraph1->Samples.assign(form.WaveGraph1->Samples.size(), 0);
+    form.Play1->trigger();
+    QCOMPARE(form.MediaPlayer1->Mode(), TMPModes::Playing);
+    QVERIFY(std::all_of(form.WaveGraph1->Samples.cbegin(), form.WaveGraph1->Samples.cend(),
+                        [](std::int32_t sample) { return sample == 0; }));
+    form.Stop1->trigger();
+    QVERIFY(fixture.Boxes.isEmpty());
 }
 
 VORLENA_WINDOW_TEST_MAIN(TestWaveCommands)
