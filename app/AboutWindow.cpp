@@ -91,7 +91,7 @@ TForm2::TForm2(QWidget* owner)
 
     BitBtn1->setGeometry(180, 440, 106, 30);
     BitBtn1->setFont(MakeFont({QStringLiteral("MS Sans Serif")}, true));
-    BitBtn1->setIcon(TransparentGlyph(OkTickBitmap()));
+    BitBtn1->setIcon(EdgedGlyph(OkTickBitmap()));
     BitBtn1->setIconSize(QSize(16, 16));
     connect(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
 

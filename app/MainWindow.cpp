@@ -58,7 +58,7 @@ QFont PixelFont(int pixels, bool bold)
 QPushButton* BitBtn(const QString& caption, const QString& glyph, const QFont& font)
 {
     auto* button = new QPushButton(caption);
-    button->setIcon(QIcon(TransparentGlyph(QImage(glyph))));
+    button->setIcon(QIcon(EdgedGlyph(QImage(glyph))));
     button->setIconSize(QSize(16, 16));
     button->setFont(font);
     return button;

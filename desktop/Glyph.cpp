@@ -14,3 +14,35 @@ QPixmap TransparentGlyph(const QImage& bitmap)
     }
     return QPixmap::fromImage(glyph);
 }
+
+namespace {
+
+// Below this grey level a pixel is dark enough to vanish on a dark face.
+constexpr int DarkGray = 128;
+const QRgb Edge = qRgba(255, 255, 255, 208);
+
+bool isDark(QRgb pixel)
+{
+    return qAlpha(pixel) == 255 && qGray(pixel) < DarkGray;
+}
+
+} // namespace
+
+QPixmap EdgedGlyph(const QImage& bitmap)
+{
+    const QImage glyph = TransparentGlyph(bitmap).toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage edged = glyph;
+    for (int y = 0; y < glyph.height(); ++y) {
+        for (int x = 0; x < glyph.width(); ++x) {
+            if (qAlpha(glyph.pixel(x, y)) != 0)
+                continue;
+            bool bordersDark = false;
+            for (int dy = -1; dy <= 1 && !bordersDark; ++dy)
+                for (int dx = -1; dx <= 1 && !bordersDark; ++dx)
+                    bordersDark = glyph.valid(x + dx, y + dy) && isDark(glyph.pixel(x + dx, y + dy));
+            if (bordersDark)
+                edged.setPixel(x, y, Edge);
+        }
+    }
+    return QPixmap::fromImage(edged);
+}

@@ -14,10 +14,14 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -72,6 +76,8 @@ private slots:
     void buttons_data();
     void buttons();
     void buttonGlyphsAreTransparentAtTheLowerLeftColour();
+    void buttonGlyphsStandOutOnDarkAndLightFaces_data();
+    void buttonGlyphsStandOutOnDarkAndLightFaces();
     void focusMovesExitStopPlayHit();
     void menuBar();
     void checkMarkOf8000HzShowsOnlyWhileOn();
@@ -155,6 +161,68 @@ void TestMainWindow::buttonGlyphsAreTransparentAtTheLowerLeftColour()
     // The "Exit" disc is red.
     const QImage exit = fixture.Main->BitBtn1->icon().pixmap(16, 16).toImage();
     QCOMPARE(QColor(exit.pixel(2, 7)), QColor(255, 0, 0));
+}
+
+namespace {
+
+// How far apart two colours look: the largest difference of a channel.
+int ColourDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+} // namespace
+
+// A glyph is readable where its outline stands out from the face: wherever
+// an edge pixel of the drawing nearly matches the face, a pixel beside it
+// must contrast with the face, on dark themes' faces as on light ones.
+void TestMainWindow::buttonGlyphsStandOutOnDarkAndLightFaces_data()
+{
+    QTest::addColumn<QColor>("face");
+    QTest::newRow("Fusion, dark palette") << QColor(53, 53, 53);
+    QTest::newRow("Adwaita-dark") << QColor(45, 45, 45);
+    QTest::newRow("black") << QColor(Qt::black);
+    QTest::newRow("Fusion, light palette") << QColor(239, 239, 239);
+    QTest::newRow("the design's face") << QColor(192, 192, 192);
+}
+
+void TestMainWindow::buttonGlyphsStandOutOnDarkAndLightFaces()
+{
+    QFETCH(QColor, face);
+    constexpr int hidden = 64;    // closer to the face than this, a pixel vanishes
+    constexpr int contrast = 96;  // this far, it stands out
+    TWindowFixture fixture;
+    int outline = 0; // pixels of the glyphs' outlines that vanish on the face
+    for (int index = 0; index < 4; ++index) {
+        const QPushButton* button = Button(*fixture.Main, index);
+        const QImage glyph = button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        QImage shown(glyph.size(), QImage::Format_RGB32);
+        shown.fill(face);
+        QPainter(&shown).drawImage(0, 0, glyph);
+        const QRgb faceRgb = face.rgb();
+        const auto opaque = [&](int x, int y) { return glyph.valid(x, y) && qAlpha(glyph.pixel(x, y)) == 255; };
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                bool onOutline = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        onOutline = onOutline || (glyph.valid(x + dx, y + dy) && !opaque(x + dx, y + dy));
+                if (!opaque(x, y) || !onOutline || ColourDistance(shown.pixel(x, y), faceRgb) >= hidden)
+                    continue;
+                ++outline;
+                bool standsOut = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        standsOut = standsOut
+                                    || (shown.valid(x + dx, y + dy)
+                                        && ColourDistance(shown.pixel(x + dx, y + dy), faceRgb) >= contrast);
+                QVERIFY2(standsOut, qPrintable(QStringLiteral("%1: pixel %2,%3").arg(button->text()).arg(x).arg(y)));
+            }
+        }
+    }
+    // The black, navy and brown lines of the glyphs are what dark faces hide.
+    if (face.lightness() < 128)
+        QVERIFY(outline > 0);
 }
 
 void TestMainWindow::focusMovesExitStopPlayHit()

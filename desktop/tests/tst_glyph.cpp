@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <cstdlib>
+
 class GlyphTest : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,30 @@ private slots:
     void aNullBitmapGivesANullGlyph()
     {
         QVERIFY(TransparentGlyph(QImage()).isNull());
+        QVERIFY(EdgedGlyph(QImage()).isNull());
+    }
+
+    // The drawing stays as it is; only the transparent pixels beside its
+    // dark pixels get the light edge, those beside light ones stay clear.
+    void theEdgeLiesAroundDarkPixelsOnly()
+    {
+        QImage bitmap(8, 8, QImage::Format_RGB32);
+        bitmap.fill(QColor(128, 128, 0));
+        bitmap.setPixelColor(2, 2, Qt::black);
+        bitmap.setPixelColor(6, 6, QColor(255, 255, 0));
+        const QImage glyph = EdgedGlyph(bitmap).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(glyph.pixelColor(2, 2), QColor(Qt::black));
+        QCOMPARE(glyph.pixelColor(6, 6), QColor(255, 255, 0));
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                if ((x == 2 && y == 2) || (x == 6 && y == 6))
+                    continue;
+                const bool besideDark = std::abs(x - 2) <= 1 && std::abs(y - 2) <= 1;
+                const QColor pixel = glyph.pixelColor(x, y);
+                QVERIFY2(besideDark ? pixel.alpha() > 128 && pixel.lightness() > 200 : pixel.alpha() == 0,
+                         qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        }
     }
 };
 
