@@ -25,10 +25,10 @@ if [ ! -f build/CMakeCache.txt ] || [ ! -f build/Makefile ] || [ CMakePresets.js
   quietly "configuring" cmake --preset default
 fi
 program=build/app/vorlena
-# Nothing in the source tree newer than the program: it is up to date, and
+# No source or build file newer than the program: it is up to date, and
 # asking the build tool would only cost seconds of dependency checks.
 changed_source() {
-  find . \( -path ./.git -o -path './build*' \) -prune -o -newer "$program" -print -quit
+  scripts/changed-sources.sh "$program"
 }
 build_program() {
   # CMake re-runs itself from here when a CMakeLists.txt has changed.
@@ -36,7 +36,7 @@ build_program() {
   touch "$program"   # the link is skipped when no object changed
 }
 if [ ! -x "$program" ]; then
-  echo "Building Vorlena (the first time takes a few minutes) ..." >&2
+  echo "Building Vorlena for the first time ..." >&2
   build_program
 elif [ -n "$(changed_source)" ]; then
   echo "Rebuilding Vorlena ..." >&2
