@@ -28,6 +28,7 @@ build_needs=(
   "pkg-config soxr libsoxr-dev soxr-devel libsoxr"
   "font DejaVuSans.ttf fonts-dejavu-core dejavu-sans-fonts ttf-dejavu"
   "font LiberationSans-Regular.ttf fonts-liberation2 liberation-sans-fonts ttf-liberation"
+  "qt-plugin imageformats/libqsvg.so libqt6svg6 qt6-qtsvg qt6-svg"
 )
 
 # Debian packages that only building the Debian package needs.
@@ -44,7 +45,8 @@ test_packages=(
   locales
   pulseaudio pulseaudio-utils pavucontrol
   pipewire pipewire-pulse pipewire-bin wireplumber dbus
-  xvfb xauth xdotool imagemagick sox espeak-ng praat
+  xvfb xauth xdotool x11-utils imagemagick sox espeak-ng praat
+  openbox weston qt6-wayland
   libbenchmark-dev libxdamage-dev
   desktop-file-utils appstream lintian
   clang libclang-rt-14-dev clang-tidy
@@ -85,6 +87,9 @@ present() {  # how name
     command) command -v "$2" >/dev/null ;;
     pkg-config) command -v pkg-config >/dev/null && pkg-config --exists "$2" ;;
     font) font_present "$2" ;;
+    # Qt loads it at run time: the window icon is drawn from an SVG.
+    qt-plugin) command -v pkg-config >/dev/null &&
+      [ -f "$(pkg-config --variable=libdir Qt6Gui 2>/dev/null)/qt6/plugins/$2" ] ;;
   esac
 }
 
