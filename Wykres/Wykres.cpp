@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QToolTip>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <bit>
@@ -641,7 +643,7 @@ void TWykres::MouseDown(TMouseButton /*button*/, TShiftState shift, int x, int y
         if (!text.isEmpty()) {
             SetHint(text);
             SetShowHint(true);
-            showReadOut(text);
+            showReadOut();
         }
     }
     if (shift == TShiftFlag::Right)
@@ -672,8 +674,8 @@ void TWykres::MouseUp(TMouseButton button, TShiftState /*shift*/, int x, int /*y
 {
     // Qt takes a tooltip down on any button event: the read-out of a press
     // stays when the button is let go where it was pressed.
-    if (button == TMouseButton::Left && FReadOutAt == QCursor::pos() && ShowHint())
-        showReadOut(Hint());
+    if (button == TMouseButton::Left && FReadOutAt == QCursor::pos())
+        showReadOut();
     if (!SelectionMode || !hasPlotArea())
         return;
     Selecting = false;
@@ -687,13 +689,26 @@ void TWykres::MouseUp(TMouseButton button, TShiftState /*shift*/, int x, int /*y
 
 // Shown at once, where the pointer is, for as long as it rests there;
 // without it Qt shows the tooltip only once the pointer moves again.
-void TWykres::showReadOut(const QString& text)
+void TWykres::showReadOut()
 {
     FReadOutAt = QCursor::pos();
     constexpr int restArea = 2; // pixels the pointer may wander
     const QPoint at = mapFromGlobal(*FReadOutAt);
-    QToolTip::showText(*FReadOutAt, text, this, QRect(at, at).adjusted(-restArea, -restArea, restArea, restArea),
-                       std::numeric_limits<int>::max());
+    ShowHintAt(*FReadOutAt, QRect(at, at).adjusted(-restArea, -restArea, restArea, restArea),
+               std::numeric_limits<int>::max());
+    // A press on an inactive window activates it, and the activation takes
+    // every tooltip down: the read-out comes back once it is done, if the
+    // pointer still rests where it was pressed.
+    if (!isActiveWindow())
+        connect(
+            qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            [this] {
+                QTimer::singleShot(0, this, [this] {
+                    if (FReadOutAt == QCursor::pos())
+                        showReadOut();
+                });
+            },
+            Qt::SingleShotConnection);
 }
 
 void TWykres::BuildMenu()

@@ -185,7 +185,7 @@ private:
                    const QColor& color, double minX, double maxX, double minY, double maxY);
     void showMenu();
     void pointerDown(QMouseEvent* event, bool doubleClick);
-    void showReadOut(const QString& text);
+    void showReadOut();
 
     int FNumPoints = 0;
     bool FWykr1Visible = true;

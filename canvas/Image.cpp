@@ -154,12 +154,16 @@ bool TImage::event(QEvent* event)
     // Qt shows a tooltip that looks like markup as markup; the hint is plain
     // text, so it goes out escaped, its spaces kept and its lines unwrapped.
     if (event->type() == QEvent::ToolTip && !toolTip().isEmpty()) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(toolTip(), Qt::WhiteSpacePre), this, QRect(),
-                           toolTipDuration());
+        ShowHintAt(static_cast<QHelpEvent*>(event)->globalPos(), QRect(), toolTipDuration());
         return true;
     }
     return QWidget::event(event);
+}
+
+void TImage::ShowHintAt(const QPoint& at, const QRect& restArea, int durationMs)
+{
+    if (!toolTip().isEmpty())
+        QToolTip::showText(at, Qt::convertFromPlainText(toolTip(), Qt::WhiteSpacePre), this, restArea, durationMs);
 }
 
 void TImage::showChanges()

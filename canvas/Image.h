@@ -47,6 +47,11 @@ public:
     void SetHint(const QString& hint);
     bool ShowHint() const { return FShowHint; }
     void SetShowHint(bool show);
+    // Shows the hint (while ShowHint is on) at once at the screen point
+    // `at`, instead of once the pointer has rested; it goes when the pointer
+    // leaves `restArea` (this control's coordinates; empty: anywhere) or
+    // after durationMs.
+    void ShowHintAt(const QPoint& at, const QRect& restArea, int durationMs);
 
 protected:
     // Shows the hint as plain text.

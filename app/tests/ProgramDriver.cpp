@@ -133,7 +133,8 @@ bool TDriver::FocusMainWindow() const
 {
     // Two pixels right of the window's left edge, a few below the menu bar:
     // the client area's margin left of the waveform view, at any size.
-    return Click(QPoint(ProgramWindowLeft + 2, MainGeometry().top() + 25));
+    const QRect window = MainGeometry();
+    return Click(QPoint(window.left() + 2, window.top() + 25));
 }
 
 bool TDriver::FindMainWindow(int timeoutMs)
@@ -181,12 +182,13 @@ QRect TDriver::MainGeometry() const
 QList<TWindow> TDriver::OtherWindows(int minimumHeight) const
 {
     QList<TWindow> windows;
-    // Every window on the private server is the program's, but for the
-    // root window. (A search for a name pattern misses menus, which have no
-    // name, and names with non-ASCII characters, such as "Open — Vorlena".)
+    // The program's windows by the process it names on each of them, so a
+    // window manager's frames are left out. (A search for a name pattern
+    // misses menus, which have no name, and names with non-ASCII
+    // characters, such as "Open — Vorlena".)
     QByteArray ids;
-    if (!XdoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                  QString()},
+    if (!XdoTool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                  QString::number(FProgram.Pid())},
                  &ids))
         return windows;
     for (const QByteArray& rawId : ids.trimmed().split('\n')) {
@@ -335,6 +337,8 @@ bool TProgramSession::Start()
 {
     if (!FX.Start())
         return fail(QStringLiteral("X server: ") + FX.ErrorString());
+    if (FOptions.WindowManager && !FWindowManager.emplace().Start(FX))
+        return fail(QStringLiteral("window manager: ") + FWindowManager->ErrorString());
     QProcessEnvironment environment = MakeEnvironment();
     FX.AddTo(environment);
     if (FOptions.Sound == TSound::NoServer) {

@@ -157,6 +157,9 @@ struct TSessionOptions
     int RecordingTimeoutMs = 20000;
     // The kind of sound server: PulseAudio or PipeWire.
     TestSoundServer::Kind Server = TestSoundServer::Kind::PulseAudio;
+    // A real window manager (openbox) on the X server, placing and framing
+    // the windows as a desktop does.
+    bool WindowManager = false;
     // The server is stopped (SIGSTOP) before the program starts; Start()
     // then waits only for the main window, and ResumeServer() lets the
     // server go on and starts the microphone.
@@ -203,6 +206,7 @@ private:
     QString FProgramPath;
     TSessionOptions FOptions;
     TestXvfb FX;
+    std::optional<TestWindowManager> FWindowManager;
     std::unique_ptr<TestSoundServer> FAudio;
     std::optional<TestNoSoundServer> FNoServer;
     std::optional<TProgram> FProgram;
