@@ -204,6 +204,11 @@ void TestProgramDesktop::theWaylandWindowCarriesTheDesktopName()
     weston.AddTo(environment);
     // libwayland writes every request of the client to standard error.
     environment.insert(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
+    // Under the sanitizers: Qt's Wayland plugin leaves libwayland's objects
+    // to the end of the process, after the plugin is unloaded, where no
+    // suppression can name them; the program's own leaks are looked for by
+    // the X11 tests.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     // Read here, not passed on to the test's log: it is every request.
     QProcess program;
     program.setProcessEnvironment(environment);
