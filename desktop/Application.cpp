@@ -4,8 +4,8 @@
 
 #include <QIcon>
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
