@@ -45,6 +45,15 @@ TLtasMean ParseMean(const QString& text)
     throw UsageError(QStringLiteral("--average needs power or amplitude, not \"%1\"").arg(text));
 }
 
+int ParseChannel(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1)
+        throw UsageError(QStringLiteral("--channel needs a channel number, 1 or more, not \"%1\"").arg(text));
+    return value;
+}
+
 QSize ParseSize(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,5})x([0-9]{1,5})$"));
@@ -112,6 +121,13 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             options.PngSize = ParseSize(value());
         } else if (argument == QLatin1String("--csv")) {
             options.CsvPath = value();
+        } else if (argument == QLatin1String("--measures")) {
+            options.MeasuresPath = value();
+        } else if (argument == QLatin1String("--channel")) {
+            options.Channel = ParseChannel(value());
+        } else if (argument == QLatin1String("--chart-average")) {
+            noValue();
+            options.ChartAverage = true;
         } else if (argument == QLatin1String("--from")) {
             options.FromSeconds = ParseSeconds(argument, value());
         } else if (argument == QLatin1String("--to")) {
@@ -130,8 +146,13 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("no input file (see --help)"));
     if (options.Files.size() > 2)
         throw UsageError(QStringLiteral("at most two input files, a recording and a template (see --help)"));
-    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty())
+    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty())
         options.CsvPath = QStringLiteral("-");
+    const QString standardOutput = QStringLiteral("-");
+    if (int(options.PngPath == standardOutput) + int(options.CsvPath == standardOutput)
+            + int(options.MeasuresPath == standardOutput)
+        > 1)
+        throw UsageError(QStringLiteral("only one output can go to standard output (-)"));
     if (options.ToSeconds && *options.ToSeconds <= options.FromSeconds)
         throw UsageError(QStringLiteral("empty range: --to %1 is not after --from %2")
                              .arg(*options.ToSeconds)

@@ -1,4 +1,5 @@
 #include "Ltas/BlockReader.h"
+#include "Ltas/BlockSpectrum.h"
 #include "Ltas/LtasAverage.h"
 #include "Ltas/SoundFile.h"
 
@@ -102,7 +103,8 @@ void BM_Ltas(benchmark::State& state)
     for (auto _ : state) {
         TBlockReader reader(path, 0.0, std::nullopt);
         TLtasAverage average(256, TLtasGate{});
-        reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); });
+        TChartSpectrum chart;
+        reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddSpectrum(chart.Of(block)); });
         average.Finish();
         benchmark::DoNotOptimize(average.Mean());
     }

@@ -41,6 +41,8 @@ QMap<QString, QByteArray> Snapshot(const QDir& dir)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TAverageMethod)
+
 class TestCommand : public QObject
 {
     Q_OBJECT
@@ -97,19 +99,28 @@ private slots:
     }
 
     // Every run says how many blocks of how many it averaged, how and at
-    // what gate, and warns when fewer than a fifth of them pass.
+    // what gate, and warns when fewer than a fifth of them pass. The tapered
+    // window's blocks come every 64 ms, the live chart's every 32 ms.
     void reportsWhatWasAveraged_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("lines"); // the start of each line
         QTest::newRow("default") << QStringList{QStringLiteral("me.wav")}
-                                 << QStringList{QStringLiteral("me.wav: 93 of 93 blocks averaged (power), noise gate ")};
+                                 << QStringList{QStringLiteral("me.wav: 46 of 46 blocks averaged (power), noise gate ")};
+        QTest::newRow("as the live chart")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("me.wav")}
+            << QStringList{QStringLiteral("me.wav: 93 of 93 blocks averaged (power, as the live chart), noise gate ")};
         QTest::newRow("amplitude mean, gate 0")
             << QStringList{QStringLiteral("--average=amplitude"), QStringLiteral("--gate=0"), QStringLiteral("me.wav")}
-            << QStringList{QStringLiteral("me.wav: 93 of 93 blocks averaged (amplitude), noise gate 0 (given)")};
+            << QStringList{QStringLiteral("me.wav: 46 of 46 blocks averaged (amplitude), noise gate 0 (given)")};
         QTest::newRow("a short voice in silence")
             << QStringList{QStringLiteral("brief.wav")}
-            << QStringList{QStringLiteral("brief.wav: 15 of 93 blocks averaged (power), noise gate "),
+            << QStringList{QStringLiteral("brief.wav: 9 of 46 blocks averaged (power), noise gate "),
+                           QStringLiteral("brief.wav: warning: fewer than a fifth of the blocks pass the noise gate, so "
+                                          "the average stands for only 576 ms of the recording")};
+        QTest::newRow("a short voice in silence, as the live chart")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("brief.wav")}
+            << QStringList{QStringLiteral("brief.wav: 15 of 93 blocks averaged (power, as the live chart), noise gate "),
                            QStringLiteral("brief.wav: warning: fewer than a fifth of the blocks pass the noise gate, so "
                                           "the average stands for only 480 ms of the recording")};
     }
@@ -155,19 +166,27 @@ private slots:
 
     // Without --png and --csv the CSV goes to standard output: a header, one
     // row per chart point, the frequency and one column per file, the values
-    // of the in-process average.
+    // of the in-process average. The converted 44.1 kHz file has no value
+    // above the conversion's band (7828 Hz, point 501).
     void csvOnStandardOutput_data()
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("points");
-        QTest::newRow("0-4000 Hz") << QStringList() << 256;
-        QTest::newRow("0-8000 Hz") << QStringList{QStringLiteral("--8000")} << 512;
-        QTest::newRow("--csv -") << QStringList{QStringLiteral("--csv"), QStringLiteral("-")} << 256;
+        QTest::addColumn<int>("templatePoints");
+        QTest::addColumn<TAverageMethod>("method");
+        QTest::newRow("0-4000 Hz") << QStringList() << 256 << 256 << TAverageMethod::Voice;
+        QTest::newRow("0-8000 Hz") << QStringList{QStringLiteral("--8000")} << 512 << 502 << TAverageMethod::Voice;
+        QTest::newRow("--csv -") << QStringList{QStringLiteral("--csv"), QStringLiteral("-")} << 256 << 256
+                                 << TAverageMethod::Voice;
+        QTest::newRow("as the live chart, 0-8000 Hz")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("--8000")} << 512 << 502 << TAverageMethod::Chart;
     }
     void csvOnStandardOutput()
     {
         QFETCH(QStringList, options);
         QFETCH(int, points);
+        QFETCH(int, templatePoints);
+        QFETCH(TAverageMethod, method);
         const TLtasRun run = RunLtasCommand(options + QStringList{QStringLiteral("--gate"), QStringLiteral("0"),
                                                                   QStringLiteral("me.wav"), QStringLiteral("teacher.flac")},
                                             FDir.path());
@@ -175,30 +194,50 @@ private slots:
         const QList<QByteArray> lines = run.Out.split('\n');
         QCOMPARE(lines.size(), points + 2); // header, points, empty after the last CRLF
         QCOMPARE(lines[0], QByteArray("frequency_hz,me.wav,teacher.flac\r"));
-        const std::vector<double> me = WholeFileAverage(path("me.wav"), points);
-        const std::vector<double> teacher = WholeFileAverage(path("teacher.flac"), points);
+        const std::vector<double> me = WholeFileAverage(path("me.wav"), points, method);
+        const std::vector<double> teacher = WholeFileAverage(path("teacher.flac"), points, method);
         for (int i = 0; i < points; ++i) {
             const QList<QByteArray> fields = lines[i + 1].trimmed().split(',');
             QCOMPARE(fields.size(), 3);
             QCOMPARE(fields[0].toDouble(), i * 15.625);
             QVERIFY(std::abs(fields[1].toDouble() - me[std::size_t(i)]) <= 5e-5);
-            QVERIFY(std::abs(fields[2].toDouble() - teacher[std::size_t(i)]) <= 5e-5);
+            if (i < templatePoints)
+                QVERIFY(std::abs(fields[2].toDouble() - teacher[std::size_t(i)]) <= 5e-5);
+            else
+                QVERIFY(fields[2].isEmpty());
         }
-        QCOMPARE(run.ReportLines(),
-                 (QStringList{QStringLiteral("vorlena-ltas: me.wav: 93 of 93 blocks averaged (power), noise gate 0 (given)"),
-                              QStringLiteral("vorlena-ltas: teacher.flac: 93 of 93 blocks averaged (power), noise gate 0 (given)")}));
+        const bool chart = method == TAverageMethod::Chart;
+        const QString averaged = QStringLiteral("vorlena-ltas: %1: %2 of %2 blocks averaged (power%3), noise gate 0 (given)");
+        const QString how = chart ? QStringLiteral(", as the live chart") : QString();
+        QStringList reports{averaged.arg(QStringLiteral("me.wav")).arg(chart ? 93 : 46).arg(how),
+                            averaged.arg(QStringLiteral("teacher.flac")).arg(chart ? 93 : 46).arg(how)};
+        if (templatePoints < points)
+            reports.append(QStringLiteral("vorlena-ltas: teacher.flac: recorded at 44100 Hz, so it has no level above 7828 Hz"));
+        QCOMPARE(run.ReportLines(), reports);
     }
 
     // --from and --to choose the blocks: one second of 16 000 samples holds
-    // 31 whole blocks.
+    // 31 whole blocks of the live chart, and 15 steps of the tapered window.
+    void rangeChoosesTheBlocks_data()
+    {
+        QTest::addColumn<QStringList>("method");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("tapered window") << QStringList()
+                                        << "vorlena-ltas: me.wav: 15 of 15 blocks averaged (power), noise gate 0 (given)";
+        QTest::newRow("as the live chart")
+            << QStringList{QStringLiteral("--chart-average")}
+            << "vorlena-ltas: me.wav: 31 of 31 blocks averaged (power, as the live chart), noise gate 0 (given)";
+    }
     void rangeChoosesTheBlocks()
     {
-        const TLtasRun run = RunLtasCommand({QStringLiteral("--from"), QStringLiteral("1"), QStringLiteral("--to"),
-                                             QStringLiteral("2"), QStringLiteral("--gate=0"), QStringLiteral("me.wav")},
+        QFETCH(QStringList, method);
+        QFETCH(QString, report);
+        const TLtasRun run = RunLtasCommand(method + QStringList{QStringLiteral("--from"), QStringLiteral("1"),
+                                                                 QStringLiteral("--to"), QStringLiteral("2"),
+                                                                 QStringLiteral("--gate=0"), QStringLiteral("me.wav")},
                                             FDir.path());
         QCOMPARE(run.ExitCode, 0);
-        QCOMPARE(run.ReportLines(),
-                 QStringList{QStringLiteral("vorlena-ltas: me.wav: 31 of 31 blocks averaged (power), noise gate 0 (given)")});
+        QCOMPARE(run.ReportLines(), QStringList{report});
     }
 
     // Asked for files, it writes them and nothing to standard output; the
@@ -228,7 +267,7 @@ private slots:
         QCOMPARE(QImage(out.filePath(QStringLiteral("ltas.png"))).size(), size);
         QFile csv(out.filePath(QStringLiteral("ltas.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QVERIFY(csv.readAll().startsWith("frequency_hz,me.wav\r\n0.000,0.0000\r\n15.625,"));
+        QVERIFY(csv.readAll().startsWith("frequency_hz,me.wav\r\n0.000,"));
         QCOMPARE(out.entryList(QDir::Files).size(), 2); // no temporary file left behind
     }
 
@@ -252,7 +291,7 @@ private slots:
         const QByteArray shown = terminal.readAllStandardOutput();
         QVERIFY2(shown.count("\rvorlena-ltas: long.wav ") >= 5, shown.constData());
         QVERIFY(shown.contains("\rvorlena-ltas: long.wav 100%"));
-        QVERIFY(shown.contains("vorlena-ltas: long.wav: 1250 of 1250 blocks averaged"));
+        QVERIFY(shown.contains("vorlena-ltas: long.wav: 625 of 625 blocks averaged"));
         QFile::remove(path("long.wav"));
         QFile::remove(path("long.csv"));
     }
@@ -304,11 +343,12 @@ private slots:
         row("png and csv the same", {QStringLiteral("--png"), QStringLiteral("x"), QStringLiteral("--csv"),
                                      QStringLiteral("x"), me},
             2, "--png and --csv name the same file x");
-        row("missing file", {QStringLiteral("absent.wav")}, 1, "cannot read absent.wav: ");
+        row("missing file", {QStringLiteral("absent.wav")}, 1, "absent.wav: no such file");
         row("not a sound file", {QStringLiteral("garbage.wav")}, 1, "cannot read garbage.wav: ");
         row("a folder", {QStringLiteral(".")}, 1, "cannot read .: it is a folder, not a sound file");
-        row("silence", {QStringLiteral("silence.wav")}, 1, "silence.wav is silent: every sample of its 93 blocks is 0");
-        row("silence, gate 0", {QStringLiteral("--gate=0"), QStringLiteral("silence.wav")}, 1,
+        row("silence", {QStringLiteral("silence.wav")}, 1, "silence.wav is silent: every sample of its 46 blocks is 0");
+        row("silence, gate 0, as the live chart",
+            {QStringLiteral("--chart-average"), QStringLiteral("--gate=0"), QStringLiteral("silence.wav")}, 1,
             "silence.wav is silent: every sample of its 93 blocks is 0");
         row("not a number", {QStringLiteral("nan.wav")}, 1, "nan.wav: the sample at 1.500000 s is not a number");
         row("infinite", {QStringLiteral("inf.wav")}, 1, "inf.wav: the sample at 1.500000 s is infinite");
@@ -321,13 +361,14 @@ private slots:
             1, "me.wav: the range 1 s .. 1.00001 s holds no sample");
         row("shorter than a block", {QStringLiteral("click.wav")}, 1, "click.wav: the range is shorter than one block");
         row("no block above a given gate", {QStringLiteral("--gate"), QStringLiteral("40000"), me}, 1,
-            "me.wav: no block of 93 reaches the noise gate 40000 (given); give a lower --gate");
+            "me.wav: no block of 46 reaches the noise gate 40000 (given); give a lower --gate");
         // A steady tone from the first block on calibrates the gate above
         // itself, as it would in the program.
-        row("no block above the calibrated gate", {QStringLiteral("--gate"), QStringLiteral("start"), me}, 1,
+        row("no block above the calibrated gate",
+            {QStringLiteral("--chart-average"), QStringLiteral("--gate"), QStringLiteral("start"), me}, 1,
             "me.wav: no block of 93 reaches the noise gate 4970 (calibrated on the first blocks)");
         row("second file fails", {QStringLiteral("--gate=0"), me, QStringLiteral("absent.flac")}, 1,
-            "cannot read absent.flac: ");
+            "absent.flac: no such file");
         row("output folder missing", {QStringLiteral("--gate=0"), QStringLiteral("--csv"), QStringLiteral("no/such.csv"), me},
             1, "cannot write no/such.csv: ");
     }
