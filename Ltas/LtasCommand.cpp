@@ -192,7 +192,10 @@ int RunLtas(const QStringList& arguments)
             // On standard output only when it carries nothing else.
             const bool aloneOnOutput = options.MeasuresPath != StandardOutput && options.PngPath != StandardOutput
                                        && options.CsvPath != StandardOutput;
-            const QString table = MeasuresTable(options.Files, measures);
+            QStringList names;
+            for (const QString& path : options.Files)
+                names.append(QFileInfo(path).fileName());
+            const QString table = MeasuresTable(names, measures);
             std::fputs(qPrintable(table), aloneOnOutput ? stdout : stderr);
         }
         return 0;

@@ -180,21 +180,26 @@ QString MeasuresTable(const QStringList& names, const std::vector<TVoiceMeasures
         "pitch 95th percentile (Hz)", "pitch median (note)", "voiced fraction",
     };
     constexpr int labelWidth = 32, columnWidth = 14;
-    QStringList header{QString().leftJustified(labelWidth)};
+    // A long name keeps its end, where the names of takes differ.
+    const auto column = [](const QString& text) {
+        return (text.size() < columnWidth ? text : QStringLiteral("...") + text.right(columnWidth - 4))
+            .rightJustified(columnWidth);
+    };
+    QString table = QString(labelWidth, QLatin1Char(' '));
     for (const QString& name : names)
-        header.append(name.right(columnWidth - 1).rightJustified(columnWidth));
+        table += column(name);
     if (measures.size() > 1)
-        header.append(QStringLiteral("difference").rightJustified(columnWidth));
-    QString table = header.join(QString()).trimmed().prepend(QString(labelWidth, QLatin1Char(' '))) + QLatin1Char('\n');
+        table += column(QStringLiteral("difference"));
+    table += QLatin1Char('\n');
     for (int index = 0; index < TVoiceMeasures::Count; ++index) {
         QString line = QString::fromLatin1(labels[index]).leftJustified(labelWidth);
         for (const TVoiceMeasures& m : measures) {
             const QString text = m.Text(index);
-            line += (text.isEmpty() ? QStringLiteral("-") : text).rightJustified(columnWidth);
+            line += column(text.isEmpty() ? QStringLiteral("-") : text);
         }
         if (measures.size() > 1) {
             const QString text = DifferenceText(measures, index);
-            line += (text.isEmpty() ? QStringLiteral("-") : text).rightJustified(columnWidth);
+            line += column(text.isEmpty() ? QStringLiteral("-") : text);
         }
         table += line + QLatin1Char('\n');
     }
