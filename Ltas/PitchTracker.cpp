@@ -25,6 +25,47 @@ constexpr int LagStep = 2;
 constexpr double LagRate = SampleRate / LagStep;
 constexpr int CorrelationLength = TVoiceSpectrum::TransformLength / LagStep; // bins used: 0 .. this / 2
 
+constexpr int SincHalfWidth = 10;     // lags either side in the interpolation
+constexpr int RefinementSteps = 16;   // each keeps two thirds of the interval: to 0.003 lag
+
+// The autocorrelation between its lags: it holds no frequency above half the
+// lag rate, so sinc interpolation (under a smooth taper) gives it back where
+// a parabola through three lags misses the peak by a few per cent at the
+// highest pitches.
+double Interpolated(const std::vector<double>& r, double lag)
+{
+    const int centre = int(std::floor(lag));
+    const double fraction = lag - centre;
+    if (fraction == 0)
+        return r[std::size_t(centre)];
+    // sin(pi (lag - n)) only changes its sign from one n to the next.
+    const double sine = std::sin(std::numbers::pi * fraction);
+    double sum = 0;
+    for (int n = std::max(0, centre - SincHalfWidth + 1); n <= centre + SincHalfWidth && n < int(r.size()); ++n) {
+        const double x = lag - n;
+        const double sign = (centre - n) % 2 == 0 ? 1.0 : -1.0;
+        const double share = x / SincHalfWidth;
+        const double taper = (1 - share * share) * (1 - share * share);
+        sum += r[std::size_t(n)] * sign * sine / (std::numbers::pi * x) * taper;
+    }
+    return sum;
+}
+
+// The lag of the peak of `r` within one lag of `lag`, and its height.
+std::pair<double, double> Peak(const std::vector<double>& r, int lag)
+{
+    double low = lag - 1.0, high = lag + 1.0;
+    for (int step = 0; step < RefinementSteps; ++step) {
+        const double a = low + (high - low) / 3, b = high - (high - low) / 3;
+        if (Interpolated(r, a) < Interpolated(r, b))
+            low = a;
+        else
+            high = b;
+    }
+    const double peak = (low + high) / 2;
+    return {peak, Interpolated(r, peak)};
+}
+
 } // namespace
 
 TPitchTracker::TPitchTracker()
@@ -37,7 +78,7 @@ TPitchTracker::TPitchTracker()
     std::vector<double> window(static_cast<std::size_t>(length));
     for (int n = 0; n < length; ++n)
         window[std::size_t(n)] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / length);
-    FWindowCorrelation.resize(std::size_t(FLongestLag + 2));
+    FWindowCorrelation.resize(std::size_t(FLongestLag + 1 + SincHalfWidth));
     for (int lag = 0; lag < int(FWindowCorrelation.size()); ++lag) {
         double sum = 0;
         for (int n = 0; n + lag * LagStep < length; ++n)
@@ -74,14 +115,11 @@ TPitchTracker::TFrame TPitchTracker::candidates(const std::vector<double>& r) co
         const double before = r[std::size_t(lag - 1)], at = r[std::size_t(lag)], after = r[std::size_t(lag + 1)];
         if (!(at > 0.5 * VoicingThreshold && at > before && at >= after))
             continue;
-        // The peak between the lags, on the parabola through the three.
-        const double curve = before - 2 * at + after;
-        const double shift = curve < 0 ? 0.5 * (before - after) / curve : 0.0;
-        const double peak = std::min(1.0, at - 0.25 * (before - after) * shift);
-        const double hertz = LagRate / (lag + shift);
+        const auto [peakLag, height] = Peak(r, lag);
+        const double hertz = LagRate / peakLag;
         if (hertz < FloorHz || hertz > CeilingHz)
             continue;
-        const double strength = peak - OctaveCost * std::log2(FloorHz / hertz);
+        const double strength = std::min(1.0, height) - OctaveCost * std::log2(FloorHz / hertz);
         // Keep the strongest: replace the weakest when it is weaker.
         auto weakest = std::min_element(frame.begin(), frame.end(), [](const TCandidate& a, const TCandidate& b) {
             return (a.Hertz == 0 ? -1.0f : a.Strength) < (b.Hertz == 0 ? -1.0f : b.Strength);
