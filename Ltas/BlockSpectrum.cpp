@@ -60,17 +60,17 @@ void TVoiceSpectrum::transform()
     const double scale = 1.0 / (double(TransformLength) * FWindowEnergy);
     for (std::size_t j = 0; j < FBinPower.size(); ++j) {
         const TComplex& bin = FFourier.Output[j];
-        const bool mirrored = j != 0 && j + 1 != FBinPower.size();
-        FBinPower[j] = (mirrored ? 2 : 1) * scale * (bin.Re * bin.Re + bin.Im * bin.Im);
+        FBinPower[j] = 2 * scale * (bin.Re * bin.Re + bin.Im * bin.Im);
     }
+    FBinPower.front() /= 2;
+    FBinPower.back() /= 2;
     // A point's band runs half a point either side of it; a bin on the edge
-    // between two points is shared.
-    constexpr int half = BinsPerPoint / 2;
-    for (std::size_t k = 0; k < FSpectrum.size(); ++k) {
-        const int centre = int(k) * BinsPerPoint;
-        double power = 0;
-        for (int j = std::max(0, centre - half); j <= centre + half; ++j)
-            power += (j == centre - half || j == centre + half ? 0.5 : 1.0) * FBinPower[std::size_t(j)];
-        FSpectrum[k] = std::sqrt(power);
+    // between two points is shared. Point 0 has no bins below 0 Hz.
+    static_assert(BinsPerPoint == 4);
+    const double* power = FBinPower.data();
+    FSpectrum[0] = std::sqrt(power[0] + power[1] + 0.5 * power[2]);
+    for (std::size_t k = 1; k < FSpectrum.size(); ++k) {
+        const double* p = power + k * BinsPerPoint - 2;
+        FSpectrum[k] = std::sqrt(0.5 * p[0] + p[1] + p[2] + p[3] + 0.5 * p[4]);
     }
 }

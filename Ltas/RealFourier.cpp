@@ -25,8 +25,9 @@ void TRealFourier::Execute()
     // (Z[k] + conj Z[-k]) / 2 and the odd samples' (Z[k] - conj Z[-k]) / 2i;
     // X[k] = even + e^(2 pi i k / N) odd.
     for (std::size_t k = 0; k <= half; ++k) {
-        const TComplex& z = FHalf.Output[k % half];
-        const TComplex& m = FHalf.Output[(half - k) % half];
+        // Z is periodic in `half`: Z[half] is Z[0].
+        const TComplex& z = FHalf.Output[k == half ? 0 : k];
+        const TComplex& m = FHalf.Output[k == 0 ? 0 : half - k];
         const double evenRe = 0.5 * (z.Re + m.Re), evenIm = 0.5 * (z.Im - m.Im);
         const double oddRe = 0.5 * (z.Im + m.Im), oddIm = -0.5 * (z.Re - m.Re);
         const TComplex& w = FTurns[k];

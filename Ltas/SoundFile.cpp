@@ -75,23 +75,31 @@ sf_count_t TSoundFile::ReadMono(std::vector<float>& mono, sf_count_t maxFrames)
     // The mean keeps a signal that is the same on every channel at its level.
     const std::size_t first = FChannel > 0 ? std::size_t(FChannel - 1) : 0;
     const std::size_t end = FChannel > 0 ? first + 1 : channels;
-    const float scale = FullScale / static_cast<float>(end - first);
+    const std::size_t used = end - first;
+    const float scale = FullScale / static_cast<float>(used);
+    const float mean = 1.0f / static_cast<float>(used);
+    long long fullScale = 0;
+    bool refused = false;
     for (std::size_t f = 0; f < mono.size(); ++f) {
         float sum = 0.0f;
         for (std::size_t c = first; c < end; ++c) {
             const float sample = FInterleaved[f * channels + c];
-            // Also false for NaN.
-            if (!(std::abs(sample) <= MostFullScales))
-                refuse(sample, FPosition + sf_count_t(f));
-            if (std::abs(sample) >= FullScaleMagnitude)
-                ++FFullScaleSamples;
+            const float magnitude = std::abs(sample);
+            // Also true for NaN; the sample is named below, off the hot loop.
+            refused |= !(magnitude <= MostFullScales);
+            fullScale += magnitude >= FullScaleMagnitude;
             FChannelsSquares += double(sample) * sample;
             sum += sample;
         }
-        const float mean = sum / static_cast<float>(end - first);
-        FMonoSquares += double(mean) * mean;
+        FMonoSquares += double(sum * mean) * double(sum * mean);
         mono[f] = sum * scale;
     }
+    if (refused)
+        for (std::size_t f = 0; f < mono.size(); ++f)
+            for (std::size_t c = first; c < end; ++c)
+                if (const float sample = FInterleaved[f * channels + c]; !(std::abs(sample) <= MostFullScales))
+                    refuse(sample, FPosition + sf_count_t(f));
+    FFullScaleSamples += fullScale;
     FSamplesRead += frames * sf_count_t(end - first);
     FFramesRead += frames;
     FPosition += frames;
