@@ -78,11 +78,12 @@ TPitchTracker::TPitchTracker()
     std::vector<double> window(static_cast<std::size_t>(length));
     for (int n = 0; n < length; ++n)
         window[std::size_t(n)] = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * n / length);
-    FWindowCorrelation.resize(std::size_t(FLongestLag + 1 + SincHalfWidth));
+    const int lags = FLongestLag + 1 + SincHalfWidth;
+    FWindowCorrelation.resize(std::size_t(lags));
     for (int lag = 0; lag < int(FWindowCorrelation.size()); ++lag) {
         double sum = 0;
-        for (int n = 0; n + lag * LagStep < length; ++n)
-            sum += window[std::size_t(n)] * window[std::size_t(n + lag * LagStep)];
+        for (int n = 0, other = lag * LagStep; other < length; ++n, ++other)
+            sum += window[std::size_t(n)] * window[std::size_t(other)];
         FWindowCorrelation[std::size_t(lag)] = sum;
     }
     const double atZero = FWindowCorrelation.front();
@@ -112,7 +113,8 @@ TPitchTracker::TFrame TPitchTracker::candidates(const std::vector<double>& r) co
 {
     TFrame frame{};
     for (int lag = std::max(1, FShortestLag); lag <= FLongestLag; ++lag) {
-        const double before = r[std::size_t(lag - 1)], at = r[std::size_t(lag)], after = r[std::size_t(lag + 1)];
+        const auto index = static_cast<std::size_t>(lag);
+        const double before = r[index - 1], at = r[index], after = r[index + 1];
         if (!(at > 0.5 * VoicingThreshold && at > before && at >= after))
             continue;
         const auto [peakLag, height] = Peak(r, lag);

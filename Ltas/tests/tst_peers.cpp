@@ -32,23 +32,6 @@ namespace {
 constexpr double LowHz = 100, HighHz = 4000; // compared band
 constexpr double LeastCorrelation = 0.98;
 
-// Praat writes "frequency decibels" per band, at the band's centre.
-const char* const PraatScript = R"(form Ltas
-    sentence In
-    sentence Out
-endform
-Read from file: in$
-To Ltas: 15.625
-bins = Get number of bins
-text$ = ""
-for bin to bins
-    hertz = Get frequency from bin number: bin
-    decibels = Get value in bin: bin
-    text$ = text$ + fixed$(hertz, 4) + " " + fixed$(decibels, 6) + newline$
-endfor
-writeFile: out$, text$
-)";
-
 bool Run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -56,27 +39,25 @@ bool Run(const QString& program, const QStringList& arguments)
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-// Praat's band values in dB, by band centre.
-std::map<double, double> PraatLtas(const QString& sound, const QTemporaryDir& dir)
+// Runs the Praat script `text` on `sound` and returns the fields of each line
+// it writes; none when Praat fails.
+QList<QList<QByteArray>> RunPraat(const char* text, const QString& sound, const QTemporaryDir& dir)
 {
-    const QString script = dir.filePath(QStringLiteral("ltas.praat"));
-    const QString out = dir.filePath(QStringLiteral("ltas.txt"));
+    const QString script = dir.filePath(QStringLiteral("peer.praat"));
+    const QString out = dir.filePath(QStringLiteral("peer.txt"));
     QFile file(script);
-    if (!file.open(QIODevice::WriteOnly) || file.write(PraatScript) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
         return {};
     file.close();
-    std::map<double, double> bands;
     if (!Run(QStringLiteral("praat"), {QStringLiteral("--run"), script, sound, out}))
-        return bands;
+        return {};
     QFile result(out);
     if (!result.open(QIODevice::ReadOnly))
-        return bands;
-    for (const QByteArray& line : result.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() == 2)
-            bands[fields[0].toDouble()] = fields[1].toDouble();
-    }
-    return bands;
+        return {};
+    QList<QList<QByteArray>> lines;
+    for (const QByteArray& line : result.readAll().split('\n'))
+        lines.append(line.simplified().split(' '));
+    return lines;
 }
 
 // Praat's curve at `hertz`, linear in dB between band centres.
@@ -167,26 +148,23 @@ struct TPeerResult
 
 TPeerResult PraatMeasures(const QString& sound, const QTemporaryDir& dir)
 {
-    const QString script = dir.filePath(QStringLiteral("measures.praat"));
-    const QString out = dir.filePath(QStringLiteral("measures.txt"));
     TPeerResult result;
-    QFile file(script);
-    if (!file.open(QIODevice::WriteOnly) || file.write(PraatMeasuresScript) < 0)
-        return result;
-    file.close();
-    if (!Run(QStringLiteral("praat"), {QStringLiteral("--run"), script, sound, out}))
-        return result;
-    QFile text(out);
-    if (!text.open(QIODevice::ReadOnly))
-        return result;
-    for (const QByteArray& line : text.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
+    for (const QList<QByteArray>& fields : RunPraat(PraatMeasuresScript, sound, dir)) {
         if (fields.size() == 3 && fields[0] == "ltas")
             result.Ltas.emplace_back(fields[1].toDouble(), std::pow(10.0, fields[2].toDouble() / 10));
         else if (fields.size() == 2)
             result.Measures[fields[0]] = fields[1].toDouble();
     }
     return result;
+}
+
+// Praat's band values in dB, by band centre.
+std::map<double, double> PraatLtas(const QString& sound, const QTemporaryDir& dir)
+{
+    std::map<double, double> bands;
+    for (const auto& [hertz, power] : PraatMeasures(sound, dir).Ltas)
+        bands[hertz] = 10 * std::log10(power);
+    return bands;
 }
 
 constexpr double BandHz = 100;
