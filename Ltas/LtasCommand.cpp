@@ -189,9 +189,9 @@ int RunLtas(const QStringList& arguments)
                                                     options.PngSize, legend));
         if (!measures.empty()) {
             Write(options.MeasuresPath, MeasuresCsv(options.Files, measures), QStringLiteral("the measures"));
-            // On standard output only when it carries nothing else.
-            const bool aloneOnOutput = options.MeasuresPath != StandardOutput && options.PngPath != StandardOutput
-                                       && options.CsvPath != StandardOutput;
+            // On standard output only when no other output is asked for.
+            const bool aloneOnOutput = options.MeasuresPath != StandardOutput && options.PngPath.isEmpty()
+                                       && options.CsvPath.isEmpty();
             QStringList names;
             for (const QString& path : options.Files)
                 names.append(QFileInfo(path).fileName());

@@ -319,7 +319,8 @@ private slots:
     }
 
     // The measures' CSV: its header and one row per measure in this order;
-    // the readable table goes to standard output when nothing else does.
+    // the readable table goes to standard output when no other output is
+    // asked for.
     void measuresCsvAndTable_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -331,6 +332,10 @@ private slots:
         QTest::newRow("to a file") << QStringList{QStringLiteral("--measures"), QStringLiteral("m.csv"),
                                                   QStringLiteral("phone.wav")}
                                    << QByteArray("measure,phone.wav") << true;
+        QTest::newRow("to a file, with a picture") << QStringList{QStringLiteral("--measures"), QStringLiteral("m.csv"),
+                                                                  QStringLiteral("--png"), QStringLiteral("m.png"),
+                                                                  QStringLiteral("phone.wav")}
+                                                   << QByteArray("measure,phone.wav") << false;
         QTest::newRow("with a template")
             << QStringList{QStringLiteral("--measures=m.csv"), QStringLiteral("--csv"), QStringLiteral("-"),
                            QStringLiteral("phone.wav"), QStringLiteral("me.wav")}
