@@ -38,6 +38,12 @@ bool TVoiceSpectrum::Add(std::span<const double, BlockLength> block)
 {
     std::copy(FSamples.begin() + BlockLength, FSamples.end(), FSamples.begin());
     std::copy(block.begin(), block.end(), FSamples.end() - BlockLength);
+    // Each block's peak once, not once per window that holds it.
+    std::copy(FBlockPeaks.begin() + 1, FBlockPeaks.end(), FBlockPeaks.begin());
+    double peak = 0;
+    for (double sample : block)
+        peak = std::max(peak, std::abs(sample));
+    FBlockPeaks.back() = peak;
     FFresh += BlockLength;
     if (FFresh < Step)
         return false;
@@ -48,11 +54,9 @@ bool TVoiceSpectrum::Add(std::span<const double, BlockLength> block)
 
 void TVoiceSpectrum::transform()
 {
-    FWindowPeak = 0;
-    for (std::size_t n = 0; n < FSamples.size(); ++n) {
+    for (std::size_t n = 0; n < FSamples.size(); ++n)
         FFourier.Input[n] = FSamples[n] * FWindow[n];
-        FWindowPeak = std::max(FWindowPeak, std::abs(FSamples[n]));
-    }
+    FWindowPeak = *std::max_element(FBlockPeaks.begin(), FBlockPeaks.end());
     FFourier.Execute();
 
     // Parseval: the bins' power over TransformLength * window energy is the
@@ -66,11 +70,11 @@ void TVoiceSpectrum::transform()
     FBinPower.back() /= 2;
     // A point's band runs half a point either side of it; a bin on the edge
     // between two points is shared. Point 0 has no bins below 0 Hz.
-    static_assert(BinsPerPoint == 4);
+    static_assert(BinsPerPoint == 2);
     const double* power = FBinPower.data();
-    FSpectrum[0] = std::sqrt(power[0] + power[1] + 0.5 * power[2]);
+    FSpectrum[0] = std::sqrt(power[0] + 0.5 * power[1]);
     for (std::size_t k = 1; k < FSpectrum.size(); ++k) {
-        const double* p = power + k * BinsPerPoint - 2;
-        FSpectrum[k] = std::sqrt(0.5 * p[0] + p[1] + p[2] + p[3] + 0.5 * p[4]);
+        const double* p = power + k * BinsPerPoint - 1;
+        FSpectrum[k] = std::sqrt(0.5 * p[0] + p[1] + 0.5 * p[2]);
     }
 }

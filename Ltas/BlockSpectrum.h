@@ -5,6 +5,7 @@
 #include "Spectrum/SpectrumAnalysis.h"
 #include "base/SoundFormat.h"
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -29,9 +30,8 @@ private:
 
 // The spectrum as voice science takes it, of a window of WindowLength
 // samples every Step samples (the samples before the first count as
-// silence): the window's samples under a Hann taper, transformed with as many
-// zeros again, and the power of each 15.625 Hz band around a point,
-// unweighted. A value is the root of that power, in 16-bit sample units,
+// silence): the window's samples under a Hann taper, transformed, and the
+// power of each 15.625 Hz band around a point, unweighted. A value is the root of that power, in 16-bit sample units,
 // scaled so that the squares of all values add up to the mean square of the
 // windowed samples: a sine of amplitude A gives squares adding up to A^2 / 2.
 // The window is four times the chart's block, as a shorter one fills the
@@ -42,7 +42,7 @@ class TVoiceSpectrum
 public:
     static constexpr int WindowLength = 4 * BlockLength;        // samples, 128 ms
     static constexpr int Step = WindowLength / 2;               // samples, 64 ms
-    static constexpr int TransformLength = 2 * WindowLength;    // points
+    static constexpr int TransformLength = WindowLength;        // points, 7.8125 Hz apart
     static constexpr int BinsPerPoint = TransformLength / SpectrumAnalysis::TransformLength;
 
     TVoiceSpectrum();
@@ -63,6 +63,7 @@ private:
     std::vector<double> FWindow;  // the Hann weights
     double FWindowEnergy = 0;     // the sum of their squares
     std::vector<double> FSamples; // the latest WindowLength samples, oldest first
+    std::array<double, WindowLength / BlockLength> FBlockPeaks{}; // of the blocks in FSamples
     int FFresh = 0;               // samples since the last window: the first ends Step samples in
     TRealFourier FFourier;
     std::vector<double> FBinPower;

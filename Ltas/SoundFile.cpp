@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -80,20 +81,27 @@ sf_count_t TSoundFile::ReadMono(std::vector<float>& mono, sf_count_t maxFrames)
     const float mean = 1.0f / static_cast<float>(used);
     long long fullScale = 0;
     bool refused = false;
+    // Squares are summed per chunk, in two alternating sums each, so the
+    // loop does not wait on one long chain of additions.
+    std::array<double, 2> channelSquares{}, monoSquares{};
     for (std::size_t f = 0; f < mono.size(); ++f) {
         float sum = 0.0f;
+        float squares = 0.0f;
         for (std::size_t c = first; c < end; ++c) {
             const float sample = FInterleaved[f * channels + c];
             const float magnitude = std::abs(sample);
             // Also true for NaN; the sample is named below, off the hot loop.
             refused |= !(magnitude <= MostFullScales);
             fullScale += magnitude >= FullScaleMagnitude;
-            FChannelsSquares += double(sample) * sample;
+            squares += sample * sample;
             sum += sample;
         }
-        FMonoSquares += double(sum * mean) * double(sum * mean);
+        channelSquares[f % 2] += double(squares);
+        monoSquares[f % 2] += double(sum * mean) * double(sum * mean);
         mono[f] = sum * scale;
     }
+    FChannelsSquares += channelSquares[0] + channelSquares[1];
+    FMonoSquares += monoSquares[0] + monoSquares[1];
     if (refused)
         for (std::size_t f = 0; f < mono.size(); ++f)
             for (std::size_t c = first; c < end; ++c)
