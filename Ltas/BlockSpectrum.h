@@ -12,13 +12,14 @@
 // The spectra the long-term average gates and sums, made from the 512-sample
 // blocks of the input at 16 000 Hz: WidePoints values 15.625 Hz apart
 // (0 .. 8000 Hz) each.
-inline constexpr int BlockLength = SoundFormat::BlockLength;
 
 // What the program's chart shows of a block: 1024 points with zero padding,
 // no window, bins 1 .. 511 weighted by 1 - e^(-0.08 i), bin 0 left 0.
 class TChartSpectrum
 {
 public:
+    static constexpr int BlockLength = SoundFormat::BlockLength;
+
     TChartSpectrum();
     // The values for `block`, valid until the next call.
     const std::vector<double>& Of(std::span<const double, BlockLength> block);
@@ -40,6 +41,7 @@ private:
 class TVoiceSpectrum
 {
 public:
+    static constexpr int BlockLength = SoundFormat::BlockLength;
     static constexpr int WindowLength = 4 * BlockLength;        // samples, 128 ms
     static constexpr int Step = WindowLength / 2;               // samples, 64 ms
     static constexpr int TransformLength = WindowLength;        // points, 7.8125 Hz apart

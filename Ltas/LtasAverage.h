@@ -43,8 +43,6 @@ enum class TLtasMean
 class TLtasAverage
 {
 public:
-    static constexpr int BlockLength = SoundFormat::BlockLength; // samples per block
-
     // numPoints: 1 .. WidePoints, the first points averaged; gatePoints the
     // same range.
     TLtasAverage(int numPoints, TLtasGate gate, TLtasMean mean = TLtasMean::Power,

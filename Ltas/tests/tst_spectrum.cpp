@@ -23,6 +23,7 @@ namespace {
 
 constexpr int Points = 256;                   // chart points, 0 .. 4000 Hz
 constexpr int CalibrationBlocks = 22;         // the program's calibration ticks
+constexpr int BlockLength = TBlockReader::BlockLength;
 
 struct TResult
 {

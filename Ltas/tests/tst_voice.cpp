@@ -16,6 +16,7 @@
 namespace {
 
 using TSignal = std::function<double(double t)>;
+constexpr int BlockLength = TVoiceSpectrum::BlockLength;
 
 // Feeds `seconds` of the signal at 16 000 Hz, block by block; calls
 // onWindow after each window.
