@@ -6,7 +6,6 @@
 #include "Ltas/LtasOptions.h"
 #include "Ltas/RecordingAnalysis.h"
 #include "Spectrum/SpectrumAnalysis.h"
-#include "desktop/Terminal.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,7 +13,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
