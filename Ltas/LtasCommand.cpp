@@ -14,6 +14,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -37,6 +38,7 @@ struct TOutput
 };
 
 const QString StandardOutput = QStringLiteral("-");
+constexpr std::size_t HelpBuffer = 1 << 16; // bytes, more than the help text, less than a pipe holds
 
 // Whether the file at `path` starts with `header`: a CSV this command wrote.
 bool StartsWith(const QString& path, const QByteArray& header)
@@ -156,6 +158,10 @@ int RunLtas(const QStringList& arguments)
     try {
         const TLtasOptions options = TLtasOptions::Parse(arguments);
         if (options.Help || options.Version) {
+            // In one write: a reader that stops at the first line it wants
+            // (grep -q) then cannot end the command with SIGPIPE halfway.
+            static std::array<char, HelpBuffer> buffer;
+            std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
             std::fputs(qPrintable(options.Help ? LtasHelpText() : LtasVersionText()), stdout);
             return 0;
         }

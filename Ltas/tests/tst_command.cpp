@@ -121,6 +121,18 @@ private slots:
         }
     }
 
+    // A reader that stops at the first line it wants does not end --help
+    // with SIGPIPE: the text goes out in one write.
+    void helpToAReaderThatStopsEarly()
+    {
+        QProcess shell;
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("set -o pipefail; '%1' --help | grep -q '^Usage: vorlena-ltas'").arg(QStringLiteral(VORLENA_LTAS))});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitCode(), 0);
+    }
+
     // Every run says how many blocks of how many it averaged, how and at
     // what gate, and warns when fewer than a fifth of them pass. The tapered
     // window's blocks come every 64 ms, the live chart's every 32 ms.
