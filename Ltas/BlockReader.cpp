@@ -22,8 +22,8 @@ sf_count_t FrameAt(double seconds, int rate, sf_count_t frames)
 
 } // namespace
 
-TBlockReader::TBlockReader(const QString& path, double fromSeconds, std::optional<double> toSeconds)
-    : FFile(path)
+TBlockReader::TBlockReader(const QString& path, double fromSeconds, std::optional<double> toSeconds, int channel)
+    : FFile(path, channel)
 {
     const sf_count_t frames = FFile.Frames();
     FFirst = FrameAt(fromSeconds, FFile.SampleRate(), frames);

@@ -23,9 +23,9 @@ public:
     using TProgress = std::function<void(double doneFraction)>;
 
     // The range runs from `fromSeconds` to `toSeconds` (the end of the file
-    // when unset or beyond it). Throws TLtasError for an unreadable file or a
-    // range that holds no sample.
-    TBlockReader(const QString& path, double fromSeconds, std::optional<double> toSeconds);
+    // when unset or beyond it); `channel` as TSoundFile takes it. Throws
+    // TLtasError for an unreadable file or a range that holds no sample.
+    TBlockReader(const QString& path, double fromSeconds, std::optional<double> toSeconds, int channel = 0);
 
     // Length of the range in seconds of the file.
     double RangeSeconds() const;
@@ -33,6 +33,8 @@ public:
     // order and reporting progress after each chunk read; returns the number
     // of blocks.
     long long ReadBlocks(const TBlockSink& onBlock, const TProgress& onProgress = {});
+    // The file, with what has been read of it.
+    const TSoundFile& File() const { return FFile; }
 
 private:
     TSoundFile FFile;

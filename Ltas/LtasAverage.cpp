@@ -14,38 +14,35 @@ constexpr double Headroom = 1.25;         // over the noise, as the program's ca
 
 } // namespace
 
-TLtasAverage::TLtasAverage(int numPoints, TLtasGate gate, TLtasMean mean)
+TLtasAverage::TLtasAverage(int numPoints, TLtasGate gate, TLtasMean mean, int gatePoints)
     : FNumPoints(numPoints)
+    , FGatePoints(gatePoints)
     , FRule(gate.Rule)
     , FMean(mean)
     , FNoiseLevel(gate.Rule == TLtasGate::TRule::Given ? gate.Level : 0)
     , FCalibrating(gate.Rule == TLtasGate::TRule::StartUp)
-    , FSpectrum(std::size_t(numPoints), 0.0)
     , FTerms(std::size_t(numPoints), 0.0)
     , FSum(std::size_t(numPoints), 0.0)
     , FBands(gate.Rule == TLtasGate::TRule::Recording ? numPoints : 0)
 {
-    FFourier.SetNumSamples(SpectrumAnalysis::TransformLength);
 }
 
-void TLtasAverage::AddBlock(std::span<const double, BlockLength> block)
+void TLtasAverage::AddSpectrum(const std::vector<double>& spectrum)
 {
-    for (std::size_t i = 0; i < block.size(); ++i)
-        FFourier.Input[i].Re = block[i];
-    FFourier.Execute();
-    SpectrumAnalysis::WriteWeightedSpectrum(FFourier, FSpectrum);
+    const double peak = Peak(std::span(spectrum).first(std::size_t(FGatePoints)));
     ++FBlocksSeen;
-    if (Peak(FSpectrum) == 0)
+    if (peak == 0)
         ++FBlocksSilent;
 
     if (!FCalibrating) {
-        accumulate(FSpectrum);
+        accumulate(spectrum, peak);
         return;
     }
     // The program's calibration, one block per tick: the first blocks only
     // settle, the next ones measure.
-    NoiseGate::MeasureStep(int(FBlocksSeen - 1), [this] { return Peak(FSpectrum); }, FLevelCandidate, FCalibratedLevel);
-    FCalibrationSpectra.push_back(FSpectrum);
+    NoiseGate::MeasureStep(int(FBlocksSeen - 1), [peak] { return peak; }, FLevelCandidate, FCalibratedLevel);
+    FCalibrationSpectra.emplace_back(spectrum.begin(), spectrum.begin() + FNumPoints);
+    FCalibrationPeaks.push_back(peak);
     if (FBlocksSeen == NoiseGate::CalibrationLength)
         endCalibration();
 }
@@ -54,18 +51,18 @@ void TLtasAverage::endCalibration()
 {
     FCalibrating = false;
     FNoiseLevel = FCalibratedLevel;
-    for (const std::vector<double>& spectrum : FCalibrationSpectra)
-        accumulate(spectrum);
+    for (std::size_t i = 0; i < FCalibrationSpectra.size(); ++i)
+        accumulate(FCalibrationSpectra[i], FCalibrationPeaks[i]);
     FCalibrationSpectra.clear();
+    FCalibrationPeaks.clear();
 }
 
-void TLtasAverage::accumulate(const std::vector<double>& spectrum)
+void TLtasAverage::accumulate(const std::vector<double>& spectrum, double peak)
 {
-    const double peak = Peak(spectrum);
     // The program's gate: a peak below the threshold is noise, equal passes.
     if (FRule != TLtasGate::TRule::Recording && peak < FNoiseLevel)
         return;
-    for (std::size_t i = 0; i < spectrum.size(); ++i)
+    for (std::size_t i = 0; i < FTerms.size(); ++i)
         FTerms[i] = FMean == TLtasMean::Power ? spectrum[i] * spectrum[i] : spectrum[i];
     if (FRule == TLtasGate::TRule::Recording) {
         FBands.Add(peak, FTerms);
@@ -110,7 +107,7 @@ std::vector<double> TLtasAverage::Mean() const
     return mean;
 }
 
-double TLtasAverage::Peak(const std::vector<double>& spectrum)
+double TLtasAverage::Peak(std::span<const double> spectrum)
 {
     return *std::max_element(spectrum.begin(), spectrum.end());
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "FastFourier/FastFourier.h"
 #include "Ltas/LevelBands.h"
 #include "Spectrum/SpectrumAnalysis.h"
 
@@ -21,18 +20,19 @@ struct TLtasGate
     double Level = 0; // chart Y units, for Given
 };
 
-// How the weighted spectra are averaged per chart point: the root of the
-// mean square (the average power, in amplitude units) or the mean amplitude.
+// How the spectra are averaged per point: the root of the mean square (the
+// average power, in amplitude units) or the mean amplitude.
 enum class TLtasMean
 {
     Power,
     Amplitude,
 };
 
-// The long-term average spectrum of a run of 512-sample blocks: each block
-// is transformed and weighted as the program's analysis tick does it (1024
-// points with zero padding, bins 1 .. NumPoints - 1 weighted, bin 0 left 0),
-// and the average is taken over the blocks whose peak passes the noise gate.
+// The long-term average of the spectra of a run of blocks (TBlockSpectrum:
+// WidePoints values each), taken over the blocks whose peak passes the noise
+// gate. A block's peak is its largest value up to `gatePoints`, the points
+// within the recording's own band, whatever the number of points averaged,
+// so that a point's average does not depend on how many are shown.
 //
 // The recording's gate takes its noise level from the quietest tenth of the
 // blocks that are not silent, with the program's headroom, but stays at
@@ -43,12 +43,13 @@ enum class TLtasMean
 class TLtasAverage
 {
 public:
-    static constexpr int BlockLength = SoundFormat::BlockLength; // samples per block
+    // numPoints: 1 .. WidePoints, the first points averaged; gatePoints the
+    // same range.
+    TLtasAverage(int numPoints, TLtasGate gate, TLtasMean mean = TLtasMean::Power,
+                 int gatePoints = SpectrumAnalysis::WidePoints);
 
-    // numPoints: 256 (0 .. 4000 Hz) or 512 (0 .. 8000 Hz).
-    TLtasAverage(int numPoints, TLtasGate gate, TLtasMean mean = TLtasMean::Power);
-
-    void AddBlock(std::span<const double, BlockLength> block);
+    // One block's spectrum, WidePoints values.
+    void AddSpectrum(const std::vector<double>& spectrum);
     // After the last block: chooses the recording's gate, or ends a
     // calibration that the input cut short with the gate it has measured so
     // far. The results below need it.
@@ -67,14 +68,15 @@ public:
     // whose values are non-negative and whose element 0 is 0: the largest
     // value. (The chart widens an all-zero range to 0.001, which no integer
     // gate tells apart from 0.)
-    static double Peak(const std::vector<double>& spectrum);
+    static double Peak(std::span<const double> spectrum);
 
 private:
     void endCalibration();
-    void accumulate(const std::vector<double>& spectrum);
+    void accumulate(const std::vector<double>& spectrum, double peak);
     void chooseRecordingGate();
 
     int FNumPoints;
+    int FGatePoints;
     TLtasGate::TRule FRule;
     TLtasMean FMean;
     double FNoiseLevel;
@@ -82,8 +84,7 @@ private:
     std::int32_t FCalibratedLevel = 0; // the start-up rule's threshold while it calibrates
     bool FCalibrating;
     std::vector<std::vector<double>> FCalibrationSpectra; // held until the gate is known
-    TFastFourier FFourier;
-    std::vector<double> FSpectrum;
+    std::vector<double> FCalibrationPeaks;
     std::vector<double> FTerms; // what a spectrum adds to the sums: its values or their squares
     std::vector<double> FSum;
     TLevelBands FBands;         // the recording's gate: sums by level until it is chosen

@@ -25,7 +25,9 @@ void DrawLegend(QImage& picture, const TWykres& chart, const std::vector<TLegend
     QStringList lines;
     int width = 0;
     for (const TLegendEntry& entry : legend) {
-        const QString blocks = QStringLiteral(": %1 blocks").arg(entry.Blocks);
+        QString blocks = QStringLiteral(": %1 blocks").arg(entry.Blocks);
+        if (entry.TopHz > 0)
+            blocks += QStringLiteral(", none above %1 Hz").arg(entry.TopHz, 0, 'f', 0);
         const QString name = metrics.elidedText(entry.Name, Qt::ElideMiddle, textWidth - metrics.horizontalAdvance(blocks));
         lines.append(name + blocks);
         width = std::max(width, metrics.horizontalAdvance(lines.back()));

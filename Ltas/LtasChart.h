@@ -6,12 +6,14 @@
 
 #include <vector>
 
-// One line of the picture's legend: a trace's file and how many blocks its
-// average holds.
+// One line of the picture's legend: a trace's file, how many blocks its
+// average holds, and where its recording's band ends when that is below the
+// chart's top.
 struct TLegendEntry
 {
     QString Name;
     long long Blocks = 0;
+    double TopHz = 0; // 0: the trace fills the chart
 };
 
 // The picture of one or two spectra drawn off-screen by the program's chart

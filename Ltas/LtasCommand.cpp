@@ -1,14 +1,11 @@
 #include "Ltas/LtasCommand.h"
 
-#include "Ltas/BlockReader.h"
-#include "Ltas/LtasAverage.h"
 #include "Ltas/LtasChart.h"
 #include "Ltas/LtasCsv.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/LtasOptions.h"
-#include "Ltas/ProgressLine.h"
+#include "Ltas/RecordingAnalysis.h"
 #include "Spectrum/SpectrumAnalysis.h"
-#include "desktop/Terminal.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,14 +13,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-constexpr double LongRangeSeconds = 30.0; // longer ranges show progress
-constexpr long long FewestKeptShare = 5;  // fewer than one block in this many kept gets a warning
 
 void Report(const QString& line)
 {
@@ -39,7 +34,18 @@ struct TOutput
     QString Kind;
     QString Suffix;
     QString Example; // the command line the user most likely meant
+    QByteArray Header; // how a file of this command of the kind starts; empty: any
 };
+
+const QString StandardOutput = QStringLiteral("-");
+constexpr std::size_t HelpBuffer = 1 << 16; // bytes, more than the help text, less than a pipe holds
+
+// Whether the file at `path` starts with `header`: a CSV this command wrote.
+bool StartsWith(const QString& path, const QByteArray& header)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(header.size()) == header;
+}
 
 bool HasSuffix(const QString& path, const QString& suffix)
 {
@@ -54,14 +60,21 @@ bool HasSuffix(const QString& path, const QString& suffix)
 void CheckOutputs(const TLtasOptions& options)
 {
     std::vector<TOutput> outputs;
-    if (!options.PngPath.isEmpty())
+    if (!options.PngPath.isEmpty() && options.PngPath != StandardOutput)
         outputs.push_back({QStringLiteral("--png"), options.PngPath, QStringLiteral("a PNG picture"),
-                           QStringLiteral("png"), QStringLiteral("--png chart.png")});
-    if (!options.CsvPath.isEmpty() && options.CsvPath != QLatin1String("-"))
+                           QStringLiteral("png"), QStringLiteral("--png chart.png"), {}});
+    if (!options.CsvPath.isEmpty() && options.CsvPath != StandardOutput)
         outputs.push_back({QStringLiteral("--csv"), options.CsvPath, QStringLiteral("a CSV file"),
-                           QStringLiteral("csv"), QStringLiteral("--csv ltas.csv")});
-    if (outputs.size() == 2 && QFileInfo(outputs[0].Path).absoluteFilePath() == QFileInfo(outputs[1].Path).absoluteFilePath())
-        throw TLtasError(QStringLiteral("--png and --csv name the same file %1").arg(outputs[0].Path), TLtasError::UsageExit);
+                           QStringLiteral("csv"), QStringLiteral("--csv ltas.csv"), QByteArray("frequency_hz,")});
+    if (!options.MeasuresPath.isEmpty() && options.MeasuresPath != StandardOutput)
+        outputs.push_back({QStringLiteral("--measures"), options.MeasuresPath, QStringLiteral("a CSV file"),
+                           QStringLiteral("csv"), QStringLiteral("--measures measures.csv"), QByteArray("measure,")});
+    for (std::size_t a = 0; a < outputs.size(); ++a)
+        for (std::size_t b = a + 1; b < outputs.size(); ++b)
+            if (QFileInfo(outputs[a].Path).absoluteFilePath() == QFileInfo(outputs[b].Path).absoluteFilePath())
+                throw TLtasError(QStringLiteral("%1 and %2 name the same file %3")
+                                     .arg(outputs[a].Option, outputs[b].Option, outputs[a].Path),
+                                 TLtasError::UsageExit);
     for (const TOutput& output : outputs) {
         const QFileInfo info(output.Path);
         const QString target = info.canonicalFilePath(); // empty while it does not exist
@@ -88,72 +101,16 @@ void CheckOutputs(const TLtasOptions& options)
                                  : QStringLiteral("will not replace %1, which exists and is not %2 by its name; %3")
                                        .arg(output.Path, output.Kind, meant),
                              TLtasError::UsageExit);
+        // A CSV of the user's own, not one this command wrote.
+        if (info.isFile() && !output.Header.isEmpty() && !StartsWith(output.Path, output.Header))
+            throw TLtasError(QStringLiteral("will not replace %1, which is not a CSV file this command wrote (it does not "
+                                            "start with \"%2\"); give a new name")
+                                 .arg(output.Path, QString::fromLatin1(output.Header)),
+                             TLtasError::UsageExit);
         // Known before hours of audio are read.
         if (!info.absoluteDir().exists())
             throw TLtasError(QStringLiteral("cannot write %1: its folder does not exist").arg(output.Path));
     }
-}
-
-// A file's average spectrum and the lines that tell how it was made.
-struct TFileAverage
-{
-    std::vector<double> Mean;
-    long long Blocks = 0; // averaged
-    QStringList Report;
-};
-
-QString GateText(const TLtasAverage& average)
-{
-    const double level = average.NoiseLevel();
-    const QString number = QString::number(level, 'f', level == std::floor(level) ? 0 : 2);
-    switch (average.GateRule()) {
-    case TLtasGate::TRule::Recording:
-        return QStringLiteral("%1 (from the recording's levels)").arg(number);
-    case TLtasGate::TRule::StartUp:
-        return QStringLiteral("%1 (calibrated on the first blocks)").arg(number);
-    case TLtasGate::TRule::Given:
-        break;
-    }
-    return QStringLiteral("%1 (given)").arg(number);
-}
-
-TFileAverage Average(const QString& path, const TLtasOptions& options)
-{
-    TBlockReader reader(path, options.FromSeconds, options.ToSeconds);
-    TLtasAverage average(options.Wide ? SpectrumAnalysis::WidePoints : SpectrumAnalysis::NarrowPoints, options.Gate,
-                         options.Mean);
-    const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
-    TProgressLine progress(path);
-    reader.ReadBlocks([&average](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); },
-                      [&](double fraction) {
-                          if (showProgress)
-                              progress.Show(fraction);
-                      });
-    average.Finish();
-    if (average.BlocksSeen() == 0)
-        throw TLtasError(QStringLiteral("%1: the range is shorter than one block of 512 samples at 16000 Hz (32 ms)")
-                             .arg(path));
-    if (average.BlocksSilent() == average.BlocksSeen())
-        throw TLtasError(QStringLiteral("%1 is silent: every sample of its %2 blocks is 0").arg(path).arg(average.BlocksSeen()));
-    std::vector<double> mean = average.Mean();
-    if (mean.empty())
-        throw TLtasError(QStringLiteral("%1: no block of %2 reaches the noise gate %3; give a lower --gate")
-                             .arg(path)
-                             .arg(average.BlocksSeen())
-                             .arg(GateText(average)));
-    TFileAverage result{std::move(mean), average.BlocksUsed(), {}};
-    result.Report.append(QStringLiteral("%1: %2 of %3 blocks averaged (%4), noise gate %5")
-                             .arg(path)
-                             .arg(average.BlocksUsed())
-                             .arg(average.BlocksSeen())
-                             .arg(options.Mean == TLtasMean::Power ? QStringLiteral("power") : QStringLiteral("amplitude"))
-                             .arg(GateText(average)));
-    if (average.BlocksUsed() * FewestKeptShare < average.BlocksSeen())
-        result.Report.append(QStringLiteral("%1: warning: fewer than a fifth of the blocks pass the noise gate, so the "
-                                            "average stands for only %2 ms of the recording; see --gate")
-                                 .arg(path)
-                                 .arg(average.BlocksUsed() * TBlockReader::BlockLength * 1000 / TBlockReader::SampleRate));
-    return result;
 }
 
 // A regular file (or a new one) is replaced whole once written, so a failed
@@ -173,15 +130,16 @@ void WriteOutput(const QString& path, const QByteArray& bytes)
         throw TLtasError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
-void WriteCsv(const QString& path, const QByteArray& csv)
+// To a file, or to standard output for "-".
+void Write(const QString& path, const QByteArray& bytes, const QString& what)
 {
-    if (path == QLatin1String("-")) {
+    if (path == StandardOutput) {
         QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(csv) != csv.size() || !out.flush())
-            throw TLtasError(QStringLiteral("cannot write the CSV to standard output"));
+        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+            throw TLtasError(QStringLiteral("cannot write %1 to standard output").arg(what));
         return;
     }
-    WriteOutput(path, csv);
+    WriteOutput(path, bytes);
 }
 
 void WritePng(const QString& path, const QImage& picture)
@@ -190,7 +148,7 @@ void WritePng(const QString& path, const QImage& picture)
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
         throw TLtasError(QStringLiteral("cannot encode the picture for %1").arg(path));
-    WriteOutput(path, png);
+    Write(path, png, QStringLiteral("the picture"));
 }
 
 } // namespace
@@ -200,27 +158,51 @@ int RunLtas(const QStringList& arguments)
     try {
         const TLtasOptions options = TLtasOptions::Parse(arguments);
         if (options.Help || options.Version) {
+            // In one write: a reader that stops at the first line it wants
+            // (grep -q) then cannot end the command with SIGPIPE halfway.
+            static std::array<char, HelpBuffer> buffer;
+            std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
             std::fputs(qPrintable(options.Help ? LtasHelpText() : LtasVersionText()), stdout);
             return 0;
         }
         CheckOutputs(options);
         // A run that fails says only why; the reports come once all is read.
+        const std::size_t shown = options.Wide ? SpectrumAnalysis::WidePoints : SpectrumAnalysis::NarrowPoints;
         std::vector<std::vector<double>> spectra;
+        std::vector<std::size_t> bandPoints;
         std::vector<TLegendEntry> legend;
+        std::vector<TVoiceMeasures> measures;
         QStringList reports;
         for (const QString& path : options.Files) {
-            TFileAverage average = Average(path, options);
-            spectra.push_back(std::move(average.Mean));
-            legend.push_back({QFileInfo(path).fileName(), average.Blocks});
-            reports.append(average.Report);
+            TRecordingAnalysis analysis = TRecordingAnalysis::Of(path, options);
+            analysis.Mean.resize(shown);
+            spectra.push_back(std::move(analysis.Mean));
+            bandPoints.push_back(std::min(shown, analysis.BandPoints));
+            legend.push_back({QFileInfo(path).fileName(), analysis.Blocks,
+                              analysis.BandPoints < shown ? TopHz(analysis.BandPoints) : 0.0});
+            if (analysis.Measures)
+                measures.push_back(*analysis.Measures);
+            reports.append(analysis.Report);
         }
         for (const QString& report : reports)
             Report(report);
         if (!options.CsvPath.isEmpty())
-            WriteCsv(options.CsvPath, LtasCsv(options.Files, spectra, SpectrumAnalysis::HertzPerPoint));
+            Write(options.CsvPath, LtasCsv(options.Files, spectra, bandPoints, SpectrumAnalysis::HertzPerPoint),
+                  QStringLiteral("the CSV"));
         if (!options.PngPath.isEmpty())
             WritePng(options.PngPath, DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr,
                                                     options.PngSize, legend));
+        if (!measures.empty()) {
+            Write(options.MeasuresPath, MeasuresCsv(options.Files, measures), QStringLiteral("the measures"));
+            // On standard output only when no other output is asked for.
+            const bool aloneOnOutput = options.MeasuresPath != StandardOutput && options.PngPath.isEmpty()
+                                       && options.CsvPath.isEmpty();
+            QStringList names;
+            for (const QString& path : options.Files)
+                names.append(QFileInfo(path).fileName());
+            const QString table = MeasuresTable(names, measures);
+            std::fputs(qPrintable(table), aloneOnOutput ? stdout : stderr);
+        }
         return 0;
     } catch (const TLtasError& error) {
         Report(QString::fromStdString(error.what()));

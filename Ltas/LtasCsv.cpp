@@ -1,10 +1,14 @@
 #include "Ltas/LtasCsv.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int AmplitudeDecimals = 4; // well below one 16-bit sample unit
 
-QByteArray Field(const QString& text)
+} // namespace
+
+QByteArray CsvField(const QString& text)
 {
     QByteArray field = text.toUtf8();
     if (!field.contains(',') && !field.contains('"') && !field.contains('\n') && !field.contains('\r'))
@@ -13,19 +17,23 @@ QByteArray Field(const QString& text)
     return '"' + field + '"';
 }
 
-} // namespace
-
-QByteArray LtasCsv(const QStringList& names, const std::vector<std::vector<double>>& columns, double hertzPerPoint)
+QByteArray LtasCsv(const QStringList& names, const std::vector<std::vector<double>>& columns,
+                   const std::vector<std::size_t>& bandPoints, double hertzPerPoint)
 {
     QByteArray csv = "frequency_hz";
     for (const QString& name : names)
-        csv += ',' + Field(name);
+        csv += ',' + CsvField(name);
     csv += "\r\n";
     const std::size_t points = columns.empty() ? 0 : columns.front().size();
-    for (std::size_t i = 0; i < points; ++i) {
+    const std::size_t rows =
+        bandPoints.empty() ? 0 : std::min(points, *std::max_element(bandPoints.begin(), bandPoints.end()));
+    for (std::size_t i = 0; i < rows; ++i) {
         csv += QByteArray::number(double(i) * hertzPerPoint, 'f', 3);
-        for (const std::vector<double>& column : columns)
-            csv += ',' + QByteArray::number(column[i], 'f', AmplitudeDecimals);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            csv += ',';
+            if (i < bandPoints[c])
+                csv += QByteArray::number(columns[c][i], 'f', AmplitudeDecimals);
+        }
         csv += "\r\n";
     }
     return csv;

@@ -45,6 +45,15 @@ TLtasMean ParseMean(const QString& text)
     throw UsageError(QStringLiteral("--average needs power or amplitude, not \"%1\"").arg(text));
 }
 
+int ParseChannel(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1)
+        throw UsageError(QStringLiteral("--channel needs a channel number, 1 or more, not \"%1\"").arg(text));
+    return value;
+}
+
 QSize ParseSize(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,5})x([0-9]{1,5})$"));
@@ -112,6 +121,13 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             options.PngSize = ParseSize(value());
         } else if (argument == QLatin1String("--csv")) {
             options.CsvPath = value();
+        } else if (argument == QLatin1String("--measures")) {
+            options.MeasuresPath = value();
+        } else if (argument == QLatin1String("--channel")) {
+            options.Channel = ParseChannel(value());
+        } else if (argument == QLatin1String("--chart-average")) {
+            noValue();
+            options.ChartAverage = true;
         } else if (argument == QLatin1String("--from")) {
             options.FromSeconds = ParseSeconds(argument, value());
         } else if (argument == QLatin1String("--to")) {
@@ -130,8 +146,13 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("no input file (see --help)"));
     if (options.Files.size() > 2)
         throw UsageError(QStringLiteral("at most two input files, a recording and a template (see --help)"));
-    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty())
+    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty())
         options.CsvPath = QStringLiteral("-");
+    const QString standardOutput = QStringLiteral("-");
+    if (int(options.PngPath == standardOutput) + int(options.CsvPath == standardOutput)
+            + int(options.MeasuresPath == standardOutput)
+        > 1)
+        throw UsageError(QStringLiteral("only one output can go to standard output (-)"));
     if (options.ToSeconds && *options.ToSeconds <= options.FromSeconds)
         throw UsageError(QStringLiteral("empty range: --to %1 is not after --from %2")
                              .arg(*options.ToSeconds)
@@ -142,60 +163,85 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
 QString LtasHelpText()
 {
     return QStringLiteral(
-        "Usage: vorlena-ltas [--png FILE] [--size WxH] [--csv FILE|-] [--8000]\n"
-        "                    [--from S] [--to S] [--gate N|start]\n"
-        "                    [--average power|amplitude] FILE [TEMPLATE]\n"
+        "Usage: vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--8000]\n"
+        "                    [--measures FILE|-] [--from S] [--to S] [--channel N]\n"
+        "                    [--gate N|start] [--average power|amplitude]\n"
+        "                    [--chart-average] FILE [TEMPLATE]\n"
         "\n"
-        "The long-term average spectrum (LTAS) of a recording, as Vorlena's chart\n"
-        "shows it: the file (any format libsndfile reads: WAV, FLAC, Ogg, ...) is\n"
-        "mixed to mono, converted to 16000 Hz, cut into 512-sample blocks, and each\n"
-        "block is transformed and weighted as the program does; the result is the\n"
-        "average power (root mean square, in amplitude units) over the blocks whose\n"
-        "peak reaches the noise gate. A second file is averaged the same way and\n"
-        "drawn as the template trace, for comparison.\n"
+        "The long-term average spectrum (LTAS) of a recording, as voice science\n"
+        "computes it: the file (any format libsndfile reads: WAV, FLAC, Ogg, ...)\n"
+        "is mixed to mono, converted to 16000 Hz and cut into blocks of 128 ms\n"
+        "(2048 samples) every 64 ms; each block is tapered with a Hann window and\n"
+        "transformed, and the result is the average power (root mean square, in\n"
+        "16-bit sample units) of every 15.625 Hz band over the blocks whose peak\n"
+        "reaches the noise gate, unweighted. A second file is averaged the same way\n"
+        "and drawn as the template trace, for comparison. Nothing is shown above\n"
+        "what a file holds: its Nyquist frequency, or where the conversion to\n"
+        "16000 Hz ends (7828 Hz).\n"
+        "\n"
+        "With --chart-average it is instead the average of what Vorlena's live\n"
+        "chart shows: 512-sample blocks (32 ms), no window, the chart's weights\n"
+        "1 - e^(-0.08 i), which lower the lowest bins.\n"
         "\n"
         "Options:\n"
-        "  --png FILE    draw the chart into a PNG picture (live trace: FILE,\n"
-        "                template trace: TEMPLATE), with a legend naming each\n"
-        "                file and its number of blocks averaged\n"
+        "  --png FILE|-  draw the chart into a PNG picture, or to standard output\n"
+        "                with - (live trace: FILE, template trace: TEMPLATE),\n"
+        "                with a legend naming each file and its number of blocks\n"
         "  --size WxH    size of the picture in pixels (default 693x126, the\n"
         "                program's chart)\n"
         "  --csv FILE|-  write the numbers as CSV to FILE, or to standard output\n"
-        "                with -: a header row, then one row per chart point with\n"
-        "                the frequency in Hz and one amplitude column per file\n"
+        "                with -: a header row, then one row per point with the\n"
+        "                frequency in Hz and one amplitude column per file, empty\n"
+        "                above the file's band\n"
         "  --8000        0 to 8000 Hz (512 points) instead of 0 to 4000 Hz (256);\n"
-        "                a file not at 16000 Hz keeps its band to 7.8 kHz\n"
+        "                the values below 4000 Hz are the same either way\n"
+        "  --measures FILE|-\n"
+        "                write the voice measures as CSV to FILE, or to standard\n"
+        "                output with -, and show them as a table (on standard\n"
+        "                output when no other output is asked for, else on\n"
+        "                standard error): alpha ratio, Hammarberg index, energy ratio\n"
+        "                2-4 kHz, LTAS slope (dB), the pitch's median, 5th and 95th\n"
+        "                percentiles (Hz, 75 to 600 Hz), the median's note and the\n"
+        "                voiced fraction; always from the tapered power average\n"
         "  --from S      start S seconds into each file (default 0)\n"
         "  --to S        stop S seconds into each file (default: its end)\n"
-        "  --gate N      noise gate in the chart's amplitude units; --gate 0 keeps\n"
-        "                every block. Without it the gate comes from the whole\n"
-        "                recording: 1.25 times the peak of its quietest tenth of\n"
-        "                blocks (its noise), but at least 20 dB below its loudest\n"
-        "                tenth, so a voice with no pause is kept; silent blocks\n"
-        "                never count.\n"
-        "  --gate start  calibrate the gate on the first 22 blocks (0.7 s) the\n"
-        "                way the program does at start-up: 1.25 times their\n"
-        "                loudest peak, the first 4 blocks not measured\n"
+        "  --channel N   read channel N alone (1 is the first) instead of the\n"
+        "                mean of all\n"
+        "  --gate N      noise gate in the average's amplitude units; --gate 0\n"
+        "                keeps every block. Without it the gate comes from the\n"
+        "                whole recording: 1.25 times the peak of its quietest\n"
+        "                tenth of blocks (its noise), but at least 20 dB below its\n"
+        "                loudest tenth, so a voice with no pause is kept; silent\n"
+        "                blocks never count.\n"
+        "  --gate start  calibrate the gate on the first 22 blocks the way the\n"
+        "                program does at start-up: 1.25 times their loudest peak,\n"
+        "                the first 4 blocks not measured\n"
         "  --average amplitude\n"
         "                the mean amplitude instead of the average power\n"
+        "  --chart-average\n"
+        "                the average of what the live chart shows (see above)\n"
         "  -h, --help    show this text\n"
         "  --version     show the version\n"
-        "With neither --png nor --csv the CSV goes to standard output. The number of\n"
-        "blocks averaged and the gate are reported on standard error, with a\n"
-        "warning when fewer than a fifth of the blocks pass, and a progress line\n"
-        "for long files when standard error is a terminal. An output may replace\n"
-        "only a file of its own kind by name (.png, .csv), never an input; a\n"
-        "terminal, pipe or device is written directly.\n"
+        "With neither --png, --csv nor --measures the CSV goes to standard output;\n"
+        "only one output can go there. The number of blocks averaged and the gate\n"
+        "are reported on standard error, with a warning when fewer than a fifth of\n"
+        "the blocks pass or more than 1 % of the samples are at full scale, and a\n"
+        "progress line for long files when standard error is a terminal. An output\n"
+        "may replace only a file of its own kind by name (.png, .csv), and a CSV\n"
+        "only when this command wrote it, never an input; a terminal, pipe or\n"
+        "device is written directly.\n"
         "\n"
         "Examples:\n"
         "  vorlena-ltas take1.wav > take1.csv\n"
-        "  vorlena-ltas --png compare.png --csv compare.csv me.flac teacher.wav\n"
+        "  vorlena-ltas --measures - --png compare.png me.flac teacher.wav\n"
         "  vorlena-ltas --8000 --from 2.5 --to 40 --gate 300 --png aria.png aria.ogg\n"
+        "  vorlena-ltas --chart-average --png live.png take1.wav\n"
         "\n"
         "Exit status: 0 on success, 1 when an input cannot be read or holds a\n"
         "sample that is not a number, infinite or beyond 16 times full scale, its\n"
-        "range is empty or silent, no block passes the gate or an output cannot be\n"
-        "written, 2 for a command line it cannot use.\n");
+        "range is empty or silent, its channels cancel out in the mono mix, no\n"
+        "block passes the gate or an output cannot be written, 2 for a command\n"
+        "line it cannot use.\n");
 }
 
 QString LtasVersionText()

@@ -9,9 +9,9 @@
 #include <optional>
 
 // What the command line of vorlena-ltas asks for:
-//   vorlena-ltas [--png FILE] [--size WxH] [--csv FILE|-] [--8000]
-//                [--from S] [--to S] [--gate N|start] [--average power|amplitude]
-//                FILE [TEMPLATE]
+//   vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--measures FILE|-]
+//                [--8000] [--from S] [--to S] [--channel N] [--gate N|start]
+//                [--average power|amplitude] [--chart-average] FILE [TEMPLATE]
 struct TLtasOptions
 {
     static constexpr int DefaultWidth = 693;  // pixels, the main window's chart
@@ -19,18 +19,21 @@ struct TLtasOptions
 
     bool Help = false;
     bool Version = false;
-    QString PngPath;                          // empty: no picture
+    QString PngPath;                          // "-": standard output; empty: no picture
     QSize PngSize{DefaultWidth, DefaultHeight};
     QString CsvPath;                          // "-": standard output; empty: no CSV
+    QString MeasuresPath;                     // "-": standard output; empty: no measures
     bool Wide = false;                        // 0 .. 8000 Hz instead of 0 .. 4000 Hz
     double FromSeconds = 0.0;
     std::optional<double> ToSeconds;
     TLtasGate Gate;                           // the recording's levels unless --gate
     TLtasMean Mean = TLtasMean::Power;
+    bool ChartAverage = false;                // the live chart's blocks and weights instead of the tapered window
+    int Channel = 0;                          // 1 ..: that channel alone; 0: the mean of all
     QStringList Files;                        // the recording, then the template
 
-    // Throws TLtasError (usage exit) with a one-line reason. Without --png
-    // and --csv the CSV goes to standard output.
+    // Throws TLtasError (usage exit) with a one-line reason. Without --png,
+    // --csv and --measures the CSV goes to standard output.
     static TLtasOptions Parse(const QStringList& arguments);
 };
 

@@ -7,10 +7,6 @@
 namespace {
 
 constexpr std::size_t FlushChunk = 4096; // samples per call while draining
-// The band kept flat, as a share of the lower rate's Nyquist frequency: at
-// 16 kHz up to 7840 Hz, so the 0 .. 8000 Hz view of a converted file ends
-// where a 16 kHz file's does (soxr's default keeps only to 7.3 kHz).
-constexpr double PassbandEnd = 0.98;
 
 } // namespace
 
@@ -20,7 +16,7 @@ TResampler::TResampler(double inputRate, double outputRate)
     if (inputRate == outputRate)
         return;
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    quality.passband_end = PassbandEnd;
+    quality.passband_end = PassbandShare;
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
     FSoxr = soxr_create(inputRate, outputRate, 1, &error, nullptr, &quality, &runtime);

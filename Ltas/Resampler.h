@@ -11,6 +11,11 @@
 class TResampler
 {
 public:
+    // The band kept flat, as a share of the lower rate's Nyquist frequency:
+    // at 16 kHz up to 7840 Hz, so the 0 .. 8000 Hz view of a converted file
+    // ends where a 16 kHz file's does (soxr's default keeps only to 7.3 kHz).
+    static constexpr double PassbandShare = 0.98;
+
     // Throws TLtasError when soxr refuses the rates.
     TResampler(double inputRate, double outputRate);
     ~TResampler();

@@ -6,26 +6,49 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr float FullScale = 32768.0f;      // 16-bit sample units per unit of libsndfile's float
 constexpr sf_count_t MostSamples = 1 << 18; // interleaved samples per read, 1 MiB
+// The largest positive 16-bit sample, the lowest magnitude that counts as full
+// scale: a clipped 16-bit recording holds it or -32768.
+constexpr float FullScaleMagnitude = 32767.0f / 32768.0f;
 
 } // namespace
 
-TSoundFile::TSoundFile(const QString& path)
+TSoundFile::TSoundFile(const QString& path, int channel)
     : FPath(path)
+    , FChannel(channel)
 {
-    if (QFileInfo(path).isDir())
+    const QFileInfo info(path);
+    if (info.isDir())
         throw TLtasError(QStringLiteral("cannot read %1: it is a folder, not a sound file").arg(path));
+    // libsndfile's own words for these ("System error", "Format not
+    // recognised") do not say what is wrong with the file.
+    if (!info.exists())
+        throw TLtasError(QStringLiteral("%1: no such file").arg(path));
+    if (info.isFile() && info.size() == 0)
+        throw TLtasError(QStringLiteral("%1 is empty (0 bytes)").arg(path));
     FFile = sf_open(QFile::encodeName(path).constData(), SFM_READ, &FInfo);
-    if (!FFile)
-        throw TLtasError(QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(sf_strerror(nullptr))));
+    if (!FFile) {
+        const int error = sf_error(nullptr);
+        const QString reason = error == SF_ERR_UNRECOGNISED_FORMAT || error == SF_ERR_MALFORMED_FILE
+                                   ? QStringLiteral("not a sound file libsndfile reads (%1)")
+                                         .arg(QString::fromLocal8Bit(sf_strerror(nullptr)))
+                                   : QString::fromLocal8Bit(sf_strerror(nullptr));
+        throw TLtasError(QStringLiteral("cannot read %1: %2").arg(path, reason));
+    }
     if (FInfo.samplerate <= 0 || FInfo.channels <= 0) {
         sf_close(FFile);
         throw TLtasError(QStringLiteral("cannot read %1: no sample rate or no channel").arg(path));
+    }
+    if (FChannel > FInfo.channels) {
+        sf_close(FFile);
+        throw TLtasError(QStringLiteral("%1 has %2 channel(s): there is no channel %3").arg(path).arg(FInfo.channels).arg(FChannel),
+                         TLtasError::UsageExit);
     }
 }
 
@@ -51,20 +74,54 @@ sf_count_t TSoundFile::ReadMono(std::vector<float>& mono, sf_count_t maxFrames)
         throw TLtasError(QStringLiteral("cannot decode %1: %2").arg(FPath, QString::fromLocal8Bit(sf_strerror(FFile))));
     mono.resize(static_cast<std::size_t>(frames));
     // The mean keeps a signal that is the same on every channel at its level.
-    const float scale = FullScale / static_cast<float>(channels);
+    const std::size_t first = FChannel > 0 ? std::size_t(FChannel - 1) : 0;
+    const std::size_t end = FChannel > 0 ? first + 1 : channels;
+    const std::size_t used = end - first;
+    const float scale = FullScale / static_cast<float>(used);
+    const float mean = 1.0f / static_cast<float>(used);
+    long long fullScale = 0;
+    bool refused = false;
+    // Squares are summed per chunk, in two alternating sums each, so the
+    // loop does not wait on one long chain of additions.
+    std::array<double, 2> channelSquares{}, monoSquares{};
     for (std::size_t f = 0; f < mono.size(); ++f) {
         float sum = 0.0f;
-        for (std::size_t c = 0; c < channels; ++c) {
+        float squares = 0.0f;
+        for (std::size_t c = first; c < end; ++c) {
             const float sample = FInterleaved[f * channels + c];
-            // Also false for NaN.
-            if (!(std::abs(sample) <= MostFullScales))
-                refuse(sample, FPosition + sf_count_t(f));
+            const float magnitude = std::abs(sample);
+            // Also true for NaN; the sample is named below, off the hot loop.
+            refused |= !(magnitude <= MostFullScales);
+            fullScale += magnitude >= FullScaleMagnitude;
+            squares += sample * sample;
             sum += sample;
         }
+        channelSquares[f % 2] += double(squares);
+        monoSquares[f % 2] += double(sum * mean) * double(sum * mean);
         mono[f] = sum * scale;
     }
+    FChannelsSquares += channelSquares[0] + channelSquares[1];
+    FMonoSquares += monoSquares[0] + monoSquares[1];
+    if (refused)
+        for (std::size_t f = 0; f < mono.size(); ++f)
+            for (std::size_t c = first; c < end; ++c)
+                if (const float sample = FInterleaved[f * channels + c]; !(std::abs(sample) <= MostFullScales))
+                    refuse(sample, FPosition + sf_count_t(f));
+    FFullScaleSamples += fullScale;
+    FSamplesRead += frames * sf_count_t(end - first);
+    FFramesRead += frames;
     FPosition += frames;
     return frames;
+}
+
+double TSoundFile::ChannelsMeanSquare() const
+{
+    return FSamplesRead > 0 ? FChannelsSquares / double(FSamplesRead) : 0.0;
+}
+
+double TSoundFile::MonoMeanSquare() const
+{
+    return FFramesRead > 0 ? FMonoSquares / double(FFramesRead) : 0.0;
 }
 
 void TSoundFile::refuse(float sample, sf_count_t frame) const

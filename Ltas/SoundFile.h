@@ -7,8 +7,10 @@
 #include <vector>
 
 // One sound file in any format libsndfile reads, read front to back as a
-// mono signal: the mean of its channels, in 16-bit sample units (full scale
-// 32768), so a 16-bit mono file reads as exactly its samples. A sample that
+// mono signal: the mean of its channels or one channel, in 16-bit sample
+// units (full scale 32768), so a 16-bit mono file reads as exactly its
+// samples. What was read is counted, so that clipping and channels that
+// cancel each other in the mean can be told. A sample that
 // is not a number, infinite, or further than MostFullScales beyond full
 // scale (only floating-point files hold such) is refused.
 class TSoundFile
@@ -18,8 +20,10 @@ public:
     // it is no longer sound but damaged or mislabelled data.
     static constexpr float MostFullScales = 16.0f;
 
-    // Throws TLtasError naming the file and libsndfile's reason.
-    explicit TSoundFile(const QString& path);
+    // channel: 1 .. Channels() for that channel alone, 0 for the mean of
+    // all. Throws TLtasError naming the file and the reason in the user's
+    // terms (no such file, empty, not a sound file, no such channel).
+    explicit TSoundFile(const QString& path, int channel = 0);
     ~TSoundFile();
     TSoundFile(const TSoundFile&) = delete;
     TSoundFile& operator=(const TSoundFile&) = delete;
@@ -37,12 +41,27 @@ public:
     // error and on a sample out of range, naming its time.
     sf_count_t ReadMono(std::vector<float>& mono, sf_count_t maxFrames);
 
+    // Of the samples read so far (of the channel read, or of every channel):
+    // how many, and how many are at full scale, as a clipped recording holds.
+    long long SamplesRead() const { return FSamplesRead; }
+    long long FullScaleSamples() const { return FFullScaleSamples; }
+    // Mean squares of what was read: of the channels one by one, averaged,
+    // and of the mono signal made of them.
+    double ChannelsMeanSquare() const;
+    double MonoMeanSquare() const;
+
 private:
     [[noreturn]] void refuse(float sample, sf_count_t frame) const;
 
     QString FPath;
     SF_INFO FInfo{};
     SNDFILE* FFile = nullptr;
+    int FChannel; // 0: the mean of all
     sf_count_t FPosition = 0; // frame of the next read
     std::vector<float> FInterleaved;
+    long long FSamplesRead = 0;
+    long long FFullScaleSamples = 0;
+    long long FFramesRead = 0;
+    double FChannelsSquares = 0; // in libsndfile's float units
+    double FMonoSquares = 0;
 };

@@ -2,11 +2,27 @@
 
 #include <QApplication>
 
+namespace {
+
+// Qt's warning that XDG_RUNTIME_DIR is unset (cron, ssh) concerns nothing
+// this command uses; every other message passes.
+QtMessageHandler QtHandler = nullptr;
+
+void DropRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    QtHandler(type, context, message);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     // The chart is drawn off-screen and no window is ever shown, so the
     // command runs the same with or without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QtHandler = qInstallMessageHandler(DropRuntimeDirWarning);
     QApplication application(argc, argv);
     return RunLtas(QApplication::arguments().mid(1));
 }

@@ -18,11 +18,12 @@ QStringList TLtasRun::ReportLines() const
     return lines;
 }
 
-TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory)
+TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory, const QProcessEnvironment& environment)
 {
     TLtasRun run;
     QProcess process;
     process.setWorkingDirectory(directory);
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(VORLENA_LTAS), arguments);
     const bool finished = process.waitForFinished(TimeoutMs);
     [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -17,4 +18,5 @@ struct TLtasRun
 
 // Runs the command with `arguments` in `directory` and waits for it (the
 // test fails when it does not finish in time or crashes).
-TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory);
+TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory,
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());

@@ -1,6 +1,7 @@
 #include "Ltas/tests/SoundFixture.h"
 
 #include "Ltas/BlockReader.h"
+#include "Ltas/BlockSpectrum.h"
 #include "Ltas/LtasAverage.h"
 
 #include <QFile>
@@ -36,11 +37,18 @@ void WriteSound(const QString& path, int format, int rate, int channels, double 
     QCOMPARE(written, frames);
 }
 
-std::vector<double> WholeFileAverage(const QString& path, int points)
+std::vector<double> WholeFileAverage(const QString& path, int points, TAverageMethod method)
 {
     TBlockReader reader(path, 0.0, std::nullopt);
     TLtasAverage average(points, {TLtasGate::TRule::Given, 0});
-    reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddBlock(block); });
+    TVoiceSpectrum voice;
+    TChartSpectrum chart;
+    reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) {
+        if (method == TAverageMethod::Chart)
+            average.AddSpectrum(chart.Of(block));
+        else if (voice.Add(block))
+            average.AddSpectrum(voice.Spectrum());
+    });
     average.Finish();
     return average.Mean();
 }

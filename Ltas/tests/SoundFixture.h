@@ -12,6 +12,14 @@
 using TSignal = std::function<double(double t, int channel)>;
 void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal);
 
+// The command's two averages: the tapered window's, its default, and the live
+// chart's.
+enum class TAverageMethod
+{
+    Voice,
+    Chart,
+};
+
 // The long-term average (average power) of the whole file at `points` chart
 // points, every block counted (gate 0).
-std::vector<double> WholeFileAverage(const QString& path, int points);
+std::vector<double> WholeFileAverage(const QString& path, int points, TAverageMethod method = TAverageMethod::Voice);

@@ -1,3 +1,4 @@
+#include "Ltas/RecordingAnalysis.h"
 #include "Ltas/tests/LtasProcess.h"
 #include "Ltas/tests/SoundFixture.h"
 #include "Wykres/Wykres.h"
@@ -15,7 +16,8 @@
 // The command's picture is the program's own chart: the main window's
 // Wykres1, given the same averages as its live and template traces and
 // redrawn at the same size, paints the same pixels, but for the legend in
-// the plot area's top right quarter, whose text is in the traces' colours.
+// the plot area's top right quarter, whose text is in the traces' colours,
+// and the template's trace, empty above the band its 44.1 kHz file keeps.
 namespace {
 
 double Voice(double f0, double t)
@@ -24,6 +26,18 @@ double Voice(double f0, double t)
     for (int h = 1; h <= 12; ++h)
         value += 3000.0 / h * std::sin(2 * std::numbers::pi * f0 * h * t);
     return value;
+}
+
+// Whether `pixel` is text of `colour` on black: the colour times the text's
+// cover of the pixel, more than half of it.
+bool Tinted(QRgb pixel, QRgb colour)
+{
+    const double cover = double(qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel))))
+                         / qMax(qRed(colour), qMax(qGreen(colour), qBlue(colour)));
+    if (cover <= 0.5)
+        return false;
+    const auto near = [cover](int channel, int full) { return std::abs(channel - cover * full) <= 2; };
+    return near(qRed(pixel), qRed(colour)) && near(qGreen(pixel), qGreen(colour)) && near(qBlue(pixel), qBlue(colour));
 }
 
 } // namespace
@@ -75,9 +89,12 @@ private slots:
         const int points = chart.NumPoints();
         QCOMPARE(points, wide ? 512 : 256);
         chart.Wykr1Y = WholeFileAverage(FDir.filePath(QStringLiteral("me.wav")), points);
-        if (withTemplate)
+        if (withTemplate) {
             chart.Wykr2Y = WholeFileAverage(FDir.filePath(QStringLiteral("teacher.wav")), points);
-        else
+            // Nothing above what the conversion from 44.1 kHz keeps.
+            for (std::size_t i = BandPointsOf(44100); i < chart.Wykr2Y.size(); ++i)
+                chart.Wykr2Y[i] = 0;
+        } else
             chart.SetWykr2Visible(false);
         chart.FixedY = false;
         if (size.isValid())
@@ -97,8 +114,8 @@ private slots:
                 if (!legendQuarter.contains(x, y)) {
                     QCOMPARE(drawn.pixel(x, y), expected.pixel(x, y));
                 } else if (drawn.pixel(x, y) != expected.pixel(x, y)) {
-                    legendYellow = legendYellow || drawn.pixel(x, y) == qRgb(255, 255, 0);
-                    legendSilver = legendSilver || drawn.pixel(x, y) == qRgb(192, 192, 192);
+                    legendYellow = legendYellow || Tinted(drawn.pixel(x, y), qRgb(255, 255, 0));
+                    legendSilver = legendSilver || Tinted(drawn.pixel(x, y), qRgb(192, 192, 192));
                 }
             }
         QVERIFY(legendYellow);

@@ -11,6 +11,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -40,6 +41,8 @@ QMap<QString, QByteArray> Snapshot(const QDir& dir)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TAverageMethod)
 
 class TestCommand : public QObject
 {
@@ -73,13 +76,35 @@ private slots:
         QFile oldCsv(path("old.csv"));
         QVERIFY(oldCsv.open(QIODevice::WriteOnly));
         oldCsv.write("frequency_hz,earlier.wav\r\n");
+        QFile notes(path("notes.csv"));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("bar,note,comment\r\n12,F#4,breathe before\r\n");
+        QFile empty(path("empty.wav"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        // The left channel is the recording, the right the same upside down.
+        WriteSound(path("cancel.wav"), Wav16, 16000, 2, 3.0,
+                   [](double t, int channel) { return (channel == 0 ? 1 : -1) * Tone(1000, 8000, t); });
+        // 16 samples a period: the two at the crests, 12.5 %, clip.
+        WriteSound(path("clipped.wav"), Wav16, 16000, 1, 3.0,
+                   [](double t, int) { return std::clamp(Tone(1000, 34000, t), -32768.0, 32767.0); });
+        // A voice to 1 kHz, then a hiss-like 6 kHz tone that only the upper
+        // half of the band holds.
+        WriteSound(path("high.wav"), Wav16, 16000, 1, 3.0, [](double t, int) {
+            return t < 1.5 ? Tone(1000, 3000, t) : Tone(6000, 8000, t) + Tone(1000, 100, t);
+        });
+        WriteSound(path("phone.wav"), Wav16, 8000, 1, 3.0, [](double t, int) {
+            double value = 0;
+            for (int h = 1; h * 150 < 3800; ++h)
+                value += 4000.0 / h * std::sin(2 * std::numbers::pi * 150 * h * t);
+            return value;
+        });
     }
 
     void helpAndVersion_data()
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("--help") << "--help" << QByteArray("Usage: vorlena-ltas [--png FILE] [--size WxH] [--csv FILE|-] [--8000]");
+        QTest::newRow("--help") << "--help" << QByteArray("Usage: vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--8000]");
         QTest::newRow("-h") << "-h" << QByteArray("Usage: vorlena-ltas ");
         QTest::newRow("--version") << "--version" << QByteArray("vorlena-ltas 1.");
     }
@@ -96,20 +121,41 @@ private slots:
         }
     }
 
+    // A reader that stops at the first line it wants does not end --help
+    // with SIGPIPE: the text goes out in one write.
+    void helpToAReaderThatStopsEarly()
+    {
+        QProcess shell;
+        shell.start(QStringLiteral("bash"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("set -o pipefail; '%1' --help | grep -q '^Usage: vorlena-ltas'").arg(QStringLiteral(VORLENA_LTAS))});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitCode(), 0);
+    }
+
     // Every run says how many blocks of how many it averaged, how and at
-    // what gate, and warns when fewer than a fifth of them pass.
+    // what gate, and warns when fewer than a fifth of them pass. The tapered
+    // window's blocks come every 64 ms, the live chart's every 32 ms.
     void reportsWhatWasAveraged_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("lines"); // the start of each line
         QTest::newRow("default") << QStringList{QStringLiteral("me.wav")}
-                                 << QStringList{QStringLiteral("me.wav: 93 of 93 blocks averaged (power), noise gate ")};
+                                 << QStringList{QStringLiteral("me.wav: 46 of 46 blocks averaged (power), noise gate ")};
+        QTest::newRow("as the live chart")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("me.wav")}
+            << QStringList{QStringLiteral("me.wav: 93 of 93 blocks averaged (power, as the live chart), noise gate ")};
         QTest::newRow("amplitude mean, gate 0")
             << QStringList{QStringLiteral("--average=amplitude"), QStringLiteral("--gate=0"), QStringLiteral("me.wav")}
-            << QStringList{QStringLiteral("me.wav: 93 of 93 blocks averaged (amplitude), noise gate 0 (given)")};
+            << QStringList{QStringLiteral("me.wav: 46 of 46 blocks averaged (amplitude), noise gate 0 (given)")};
         QTest::newRow("a short voice in silence")
             << QStringList{QStringLiteral("brief.wav")}
-            << QStringList{QStringLiteral("brief.wav: 15 of 93 blocks averaged (power), noise gate "),
+            << QStringList{QStringLiteral("brief.wav: 9 of 46 blocks averaged (power), noise gate "),
+                           QStringLiteral("brief.wav: warning: fewer than a fifth of the blocks pass the noise gate, so "
+                                          "the average stands for only 576 ms of the recording")};
+        QTest::newRow("a short voice in silence, as the live chart")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("brief.wav")}
+            << QStringList{QStringLiteral("brief.wav: 15 of 93 blocks averaged (power, as the live chart), noise gate "),
                            QStringLiteral("brief.wav: warning: fewer than a fifth of the blocks pass the noise gate, so "
                                           "the average stands for only 480 ms of the recording")};
     }
@@ -155,19 +201,27 @@ private slots:
 
     // Without --png and --csv the CSV goes to standard output: a header, one
     // row per chart point, the frequency and one column per file, the values
-    // of the in-process average.
+    // of the in-process average. The converted 44.1 kHz file has no value
+    // above the conversion's band (7828 Hz, point 501).
     void csvOnStandardOutput_data()
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<int>("points");
-        QTest::newRow("0-4000 Hz") << QStringList() << 256;
-        QTest::newRow("0-8000 Hz") << QStringList{QStringLiteral("--8000")} << 512;
-        QTest::newRow("--csv -") << QStringList{QStringLiteral("--csv"), QStringLiteral("-")} << 256;
+        QTest::addColumn<int>("templatePoints");
+        QTest::addColumn<TAverageMethod>("method");
+        QTest::newRow("0-4000 Hz") << QStringList() << 256 << 256 << TAverageMethod::Voice;
+        QTest::newRow("0-8000 Hz") << QStringList{QStringLiteral("--8000")} << 512 << 502 << TAverageMethod::Voice;
+        QTest::newRow("--csv -") << QStringList{QStringLiteral("--csv"), QStringLiteral("-")} << 256 << 256
+                                 << TAverageMethod::Voice;
+        QTest::newRow("as the live chart, 0-8000 Hz")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("--8000")} << 512 << 502 << TAverageMethod::Chart;
     }
     void csvOnStandardOutput()
     {
         QFETCH(QStringList, options);
         QFETCH(int, points);
+        QFETCH(int, templatePoints);
+        QFETCH(TAverageMethod, method);
         const TLtasRun run = RunLtasCommand(options + QStringList{QStringLiteral("--gate"), QStringLiteral("0"),
                                                                   QStringLiteral("me.wav"), QStringLiteral("teacher.flac")},
                                             FDir.path());
@@ -175,30 +229,192 @@ private slots:
         const QList<QByteArray> lines = run.Out.split('\n');
         QCOMPARE(lines.size(), points + 2); // header, points, empty after the last CRLF
         QCOMPARE(lines[0], QByteArray("frequency_hz,me.wav,teacher.flac\r"));
-        const std::vector<double> me = WholeFileAverage(path("me.wav"), points);
-        const std::vector<double> teacher = WholeFileAverage(path("teacher.flac"), points);
+        const std::vector<double> me = WholeFileAverage(path("me.wav"), points, method);
+        const std::vector<double> teacher = WholeFileAverage(path("teacher.flac"), points, method);
         for (int i = 0; i < points; ++i) {
             const QList<QByteArray> fields = lines[i + 1].trimmed().split(',');
             QCOMPARE(fields.size(), 3);
             QCOMPARE(fields[0].toDouble(), i * 15.625);
             QVERIFY(std::abs(fields[1].toDouble() - me[std::size_t(i)]) <= 5e-5);
-            QVERIFY(std::abs(fields[2].toDouble() - teacher[std::size_t(i)]) <= 5e-5);
+            if (i < templatePoints)
+                QVERIFY(std::abs(fields[2].toDouble() - teacher[std::size_t(i)]) <= 5e-5);
+            else
+                QVERIFY(fields[2].isEmpty());
         }
-        QCOMPARE(run.ReportLines(),
-                 (QStringList{QStringLiteral("vorlena-ltas: me.wav: 93 of 93 blocks averaged (power), noise gate 0 (given)"),
-                              QStringLiteral("vorlena-ltas: teacher.flac: 93 of 93 blocks averaged (power), noise gate 0 (given)")}));
+        const bool chart = method == TAverageMethod::Chart;
+        const QString averaged = QStringLiteral("vorlena-ltas: %1: %2 of %2 blocks averaged (power%3), noise gate 0 (given)");
+        const QString how = chart ? QStringLiteral(", as the live chart") : QString();
+        QStringList reports{averaged.arg(QStringLiteral("me.wav")).arg(chart ? 93 : 46).arg(how),
+                            averaged.arg(QStringLiteral("teacher.flac")).arg(chart ? 93 : 46).arg(how)};
+        if (templatePoints < points)
+            reports.append(QStringLiteral("vorlena-ltas: teacher.flac: recorded at 44100 Hz, so it has no level above 7828 Hz"));
+        QCOMPARE(run.ReportLines(), reports);
+    }
+
+    // The values below 4000 Hz are the same with --8000, though the gate's
+    // peak of the second half lies above 4000 Hz.
+    void narrowIsTheStartOfWide_data()
+    {
+        QTest::addColumn<QStringList>("method");
+        QTest::newRow("tapered window") << QStringList();
+        QTest::newRow("as the live chart") << QStringList{QStringLiteral("--chart-average")};
+    }
+    void narrowIsTheStartOfWide()
+    {
+        QFETCH(QStringList, method);
+        const TLtasRun narrow = RunLtasCommand(method + QStringList{QStringLiteral("high.wav")}, FDir.path());
+        const TLtasRun wide = RunLtasCommand(method + QStringList{QStringLiteral("--8000"), QStringLiteral("high.wav")},
+                                             FDir.path());
+        QCOMPARE(narrow.ExitCode, 0);
+        QCOMPARE(wide.ExitCode, 0);
+        const QList<QByteArray> narrowRows = narrow.Out.split('\n');
+        const QList<QByteArray> wideRows = wide.Out.split('\n');
+        QCOMPARE(narrowRows.size(), 256 + 2);
+        QCOMPARE(wideRows.size(), 512 + 2);
+        QCOMPARE(wideRows.mid(0, 256 + 1), narrowRows.mid(0, 256 + 1));
+        QCOMPARE(narrow.ReportLines(), wide.ReportLines());
+    }
+
+    // A file at 8000 Hz has no row above its band; its band is reported.
+    void nothingAboveTheBand()
+    {
+        const TLtasRun run = RunLtasCommand({QStringLiteral("--8000"), QStringLiteral("phone.wav")}, FDir.path());
+        QCOMPARE(run.ExitCode, 0);
+        const QList<QByteArray> rows = run.Out.trimmed().split('\n');
+        QCOMPARE(rows.size(), 1 + 251); // 0 .. 3906.25 Hz
+        QVERIFY(rows.last().startsWith("3906.250,"));
+        QVERIFY(run.ReportLines().contains(
+            QStringLiteral("vorlena-ltas: phone.wav: recorded at 8000 Hz, so it has no level above 3906 Hz")));
+    }
+
+    // --png - writes the picture to standard output, never a file named -.
+    void pictureToStandardOutput()
+    {
+        const TLtasRun run = RunLtasCommand({QStringLiteral("--png"), QStringLiteral("-"), QStringLiteral("me.wav")},
+                                            FDir.path());
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY(run.Out.startsWith("\x89PNG"));
+        QVERIFY(!QFile::exists(path("-")));
+        QCOMPARE(QImage::fromData(run.Out).size(), QSize(693, 126));
+    }
+
+    // --channel reads one channel: the left of cancel.wav is me.wav.
+    void channelPicksOne()
+    {
+        const TLtasRun left = RunLtasCommand({QStringLiteral("--channel"), QStringLiteral("1"), QStringLiteral("cancel.wav")},
+                                             FDir.path());
+        const TLtasRun me = RunLtasCommand({QStringLiteral("me.wav")}, FDir.path());
+        QCOMPARE(left.ExitCode, 0);
+        QCOMPARE(left.Out.mid(left.Out.indexOf('\n')), me.Out.mid(me.Out.indexOf('\n')));
+    }
+
+    // More than 1 % of the samples at full scale is warned of.
+    void clippingIsWarned()
+    {
+        const TLtasRun run = RunLtasCommand({QStringLiteral("clipped.wav")}, FDir.path());
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(run.ReportLines().contains(QStringLiteral("vorlena-ltas: clipped.wav: warning: 13 % of the samples are at "
+                                                           "full scale: levels above 2 kHz are not to be trusted")),
+                 run.Err.constData());
+    }
+
+    // Run from cron or ssh, without XDG_RUNTIME_DIR, nothing but its own lines.
+    void noWarningWithoutRuntimeFolder()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const TLtasRun run = RunLtasCommand({QStringLiteral("--png"), QStringLiteral("plain.png"), QStringLiteral("me.wav")},
+                                            FDir.path(), environment);
+        QCOMPARE(run.ExitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.Err).split(QLatin1Char('\n'), Qt::SkipEmptyParts), run.ReportLines());
+        QFile::remove(path("plain.png"));
+    }
+
+    // The measures' CSV: its header and one row per measure in this order;
+    // the readable table goes to standard output when no other output is
+    // asked for.
+    void measuresCsvAndTable_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<bool>("tableOnOutput");
+        QTest::newRow("to standard output")
+            << QStringList{QStringLiteral("--measures"), QStringLiteral("-"), QStringLiteral("phone.wav")}
+            << QByteArray("measure,phone.wav") << false;
+        QTest::newRow("to a file") << QStringList{QStringLiteral("--measures"), QStringLiteral("m.csv"),
+                                                  QStringLiteral("phone.wav")}
+                                   << QByteArray("measure,phone.wav") << true;
+        QTest::newRow("to a file, with a picture") << QStringList{QStringLiteral("--measures"), QStringLiteral("m.csv"),
+                                                                  QStringLiteral("--png"), QStringLiteral("m.png"),
+                                                                  QStringLiteral("phone.wav")}
+                                                   << QByteArray("measure,phone.wav") << false;
+        QTest::newRow("with a template")
+            << QStringList{QStringLiteral("--measures=m.csv"), QStringLiteral("--csv"), QStringLiteral("-"),
+                           QStringLiteral("phone.wav"), QStringLiteral("me.wav")}
+            << QByteArray("measure,phone.wav,me.wav,difference") << false;
+    }
+    void measuresCsvAndTable()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, header);
+        QFETCH(bool, tableOnOutput);
+        QFile::remove(path("m.csv"));
+        const TLtasRun run = RunLtasCommand(arguments, FDir.path());
+        QCOMPARE(run.ExitCode, 0);
+        QByteArray csv = run.Out;
+        if (arguments.contains(QStringLiteral("m.csv")) || arguments.contains(QStringLiteral("--measures=m.csv"))) {
+            QFile file(path("m.csv"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            csv = file.readAll();
+        }
+        const QList<QByteArray> rows = csv.trimmed().split('\n');
+        QCOMPARE(rows.size(), 10);
+        QCOMPARE(rows[0].trimmed(), header);
+        const QByteArrayList names{"alpha_ratio_db",  "hammarberg_index_db", "energy_ratio_2_4k_db",
+                                   "ltas_slope_db",   "f0_median_hz",        "f0_p5_hz",
+                                   "f0_p95_hz",       "f0_median_note",      "voiced_fraction"};
+        QMap<QByteArray, QByteArrayList> values;
+        for (int i = 0; i < names.size(); ++i) {
+            const QByteArrayList fields = rows[i + 1].trimmed().split(',');
+            QCOMPARE(fields[0], names[i]);
+            QCOMPARE(fields.size(), header.count(',') + 1);
+            values[names[i]] = fields.mid(1);
+        }
+        // 1 .. 5 kHz and 2 .. 5 kHz lie above the Nyquist frequency of 8 kHz.
+        QCOMPARE(values["alpha_ratio_db"].first(), QByteArray());
+        QCOMPARE(values["hammarberg_index_db"].first(), QByteArray());
+        QVERIFY(!values["ltas_slope_db"].first().isEmpty());
+        QVERIFY2(std::abs(values["f0_median_hz"].first().toDouble() - 150) < 1, values["f0_median_hz"].first().constData());
+        // 150 Hz is 37 cents above D3 (146.83 Hz).
+        QVERIFY2(values["f0_median_note"].first().startsWith("D3+3"), values["f0_median_note"].first().constData());
+        QCOMPARE(values["voiced_fraction"].first().toDouble(), 1.0);
+        const QByteArray table = tableOnOutput ? run.Out : run.Err;
+        QVERIFY2(table.contains("pitch median (note)") && table.contains("D3+3"), table.constData());
+        QVERIFY(!(tableOnOutput ? run.Err : run.Out).contains("pitch median (note)"));
     }
 
     // --from and --to choose the blocks: one second of 16 000 samples holds
-    // 31 whole blocks.
+    // 31 whole blocks of the live chart, and 15 steps of the tapered window.
+    void rangeChoosesTheBlocks_data()
+    {
+        QTest::addColumn<QStringList>("method");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("tapered window") << QStringList()
+                                        << "vorlena-ltas: me.wav: 15 of 15 blocks averaged (power), noise gate 0 (given)";
+        QTest::newRow("as the live chart")
+            << QStringList{QStringLiteral("--chart-average")}
+            << "vorlena-ltas: me.wav: 31 of 31 blocks averaged (power, as the live chart), noise gate 0 (given)";
+    }
     void rangeChoosesTheBlocks()
     {
-        const TLtasRun run = RunLtasCommand({QStringLiteral("--from"), QStringLiteral("1"), QStringLiteral("--to"),
-                                             QStringLiteral("2"), QStringLiteral("--gate=0"), QStringLiteral("me.wav")},
+        QFETCH(QStringList, method);
+        QFETCH(QString, report);
+        const TLtasRun run = RunLtasCommand(method + QStringList{QStringLiteral("--from"), QStringLiteral("1"),
+                                                                 QStringLiteral("--to"), QStringLiteral("2"),
+                                                                 QStringLiteral("--gate=0"), QStringLiteral("me.wav")},
                                             FDir.path());
         QCOMPARE(run.ExitCode, 0);
-        QCOMPARE(run.ReportLines(),
-                 QStringList{QStringLiteral("vorlena-ltas: me.wav: 31 of 31 blocks averaged (power), noise gate 0 (given)")});
+        QCOMPARE(run.ReportLines(), QStringList{report});
     }
 
     // Asked for files, it writes them and nothing to standard output; the
@@ -228,7 +444,7 @@ private slots:
         QCOMPARE(QImage(out.filePath(QStringLiteral("ltas.png"))).size(), size);
         QFile csv(out.filePath(QStringLiteral("ltas.csv")));
         QVERIFY(csv.open(QIODevice::ReadOnly));
-        QVERIFY(csv.readAll().startsWith("frequency_hz,me.wav\r\n0.000,0.0000\r\n15.625,"));
+        QVERIFY(csv.readAll().startsWith("frequency_hz,me.wav\r\n0.000,"));
         QCOMPARE(out.entryList(QDir::Files).size(), 2); // no temporary file left behind
     }
 
@@ -252,7 +468,7 @@ private slots:
         const QByteArray shown = terminal.readAllStandardOutput();
         QVERIFY2(shown.count("\rvorlena-ltas: long.wav ") >= 5, shown.constData());
         QVERIFY(shown.contains("\rvorlena-ltas: long.wav 100%"));
-        QVERIFY(shown.contains("vorlena-ltas: long.wav: 1250 of 1250 blocks averaged"));
+        QVERIFY(shown.contains("vorlena-ltas: long.wav: 625 of 625 blocks averaged"));
         QFile::remove(path("long.wav"));
         QFile::remove(path("long.csv"));
     }
@@ -304,11 +520,31 @@ private slots:
         row("png and csv the same", {QStringLiteral("--png"), QStringLiteral("x"), QStringLiteral("--csv"),
                                      QStringLiteral("x"), me},
             2, "--png and --csv name the same file x");
-        row("missing file", {QStringLiteral("absent.wav")}, 1, "cannot read absent.wav: ");
+        row("missing file", {QStringLiteral("absent.wav")}, 1, "absent.wav: no such file");
+        row("empty file", {QStringLiteral("empty.wav")}, 1, "empty.wav is empty (0 bytes)");
+        row("channels that cancel", {QStringLiteral("cancel.wav")}, 1,
+            "cancel.wav: its 2 channels cancel each other out when mixed to mono (one is the other upside down); "
+            "choose one with --channel 1 .. --channel 2");
+        row("no such channel", {QStringLiteral("--channel=3"), QStringLiteral("cancel.wav")}, 2,
+            "cancel.wav has 2 channel(s): there is no channel 3");
+        row("channel 0", {QStringLiteral("--channel"), QStringLiteral("0"), me}, 2,
+            "--channel needs a channel number, 1 or more, not \"0\"");
+        row("the user's own CSV", {QStringLiteral("--csv"), QStringLiteral("notes.csv"), me}, 2,
+            "will not replace notes.csv, which is not a CSV file this command wrote (it does not start with "
+            "\"frequency_hz,\"); give a new name");
+        row("measures over a spectrum's CSV", {QStringLiteral("--measures"), QStringLiteral("old.csv"), me}, 2,
+            "will not replace old.csv, which is not a CSV file this command wrote (it does not start with \"measure,\")");
+        row("two outputs on standard output", {QStringLiteral("--png"), QStringLiteral("-"), QStringLiteral("--csv"),
+                                               QStringLiteral("-"), me},
+            2, "only one output can go to standard output (-)");
+        row("measures and CSV the same", {QStringLiteral("--measures"), QStringLiteral("x.csv"), QStringLiteral("--csv"),
+                                          QStringLiteral("x.csv"), me},
+            2, "--csv and --measures name the same file x.csv");
         row("not a sound file", {QStringLiteral("garbage.wav")}, 1, "cannot read garbage.wav: ");
         row("a folder", {QStringLiteral(".")}, 1, "cannot read .: it is a folder, not a sound file");
-        row("silence", {QStringLiteral("silence.wav")}, 1, "silence.wav is silent: every sample of its 93 blocks is 0");
-        row("silence, gate 0", {QStringLiteral("--gate=0"), QStringLiteral("silence.wav")}, 1,
+        row("silence", {QStringLiteral("silence.wav")}, 1, "silence.wav is silent: every sample of its 46 blocks is 0");
+        row("silence, gate 0, as the live chart",
+            {QStringLiteral("--chart-average"), QStringLiteral("--gate=0"), QStringLiteral("silence.wav")}, 1,
             "silence.wav is silent: every sample of its 93 blocks is 0");
         row("not a number", {QStringLiteral("nan.wav")}, 1, "nan.wav: the sample at 1.500000 s is not a number");
         row("infinite", {QStringLiteral("inf.wav")}, 1, "inf.wav: the sample at 1.500000 s is infinite");
@@ -321,13 +557,14 @@ private slots:
             1, "me.wav: the range 1 s .. 1.00001 s holds no sample");
         row("shorter than a block", {QStringLiteral("click.wav")}, 1, "click.wav: the range is shorter than one block");
         row("no block above a given gate", {QStringLiteral("--gate"), QStringLiteral("40000"), me}, 1,
-            "me.wav: no block of 93 reaches the noise gate 40000 (given); give a lower --gate");
+            "me.wav: no block of 46 reaches the noise gate 40000 (given); give a lower --gate");
         // A steady tone from the first block on calibrates the gate above
         // itself, as it would in the program.
-        row("no block above the calibrated gate", {QStringLiteral("--gate"), QStringLiteral("start"), me}, 1,
+        row("no block above the calibrated gate",
+            {QStringLiteral("--chart-average"), QStringLiteral("--gate"), QStringLiteral("start"), me}, 1,
             "me.wav: no block of 93 reaches the noise gate 4970 (calibrated on the first blocks)");
         row("second file fails", {QStringLiteral("--gate=0"), me, QStringLiteral("absent.flac")}, 1,
-            "cannot read absent.flac: ");
+            "absent.flac: no such file");
         row("output folder missing", {QStringLiteral("--gate=0"), QStringLiteral("--csv"), QStringLiteral("no/such.csv"), me},
             1, "cannot write no/such.csv: ");
     }

@@ -1,4 +1,5 @@
 #include "Ltas/BlockReader.h"
+#include "Ltas/BlockSpectrum.h"
 #include "Ltas/LtasAverage.h"
 #include "Ltas/tests/SoundFixture.h"
 #include "Spectrum/SpectrumWeights.h"
@@ -36,7 +37,8 @@ TResult Average(const QString& path, TLtasGate gate, int points = Points, TLtasM
 {
     TBlockReader reader(path, 0.0, std::nullopt);
     TLtasAverage average(points, gate, mean);
-    reader.ReadBlocks([&](std::span<const double, BlockLength> block) { average.AddBlock(block); });
+    TChartSpectrum chart;
+    reader.ReadBlocks([&](std::span<const double, BlockLength> block) { average.AddSpectrum(chart.Of(block)); });
     average.Finish();
     return {average.Mean(), average.BlocksUsed(), average.BlocksSeen(), average.NoiseLevel()};
 }

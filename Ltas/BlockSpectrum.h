@@ -1,0 +1,74 @@
+#pragma once
+
+#include "FastFourier/FastFourier.h"
+#include "Ltas/RealFourier.h"
+#include "Spectrum/SpectrumAnalysis.h"
+#include "base/SoundFormat.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+// The spectra the long-term average gates and sums, made from the 512-sample
+// blocks of the input at 16 000 Hz: WidePoints values 15.625 Hz apart
+// (0 .. 8000 Hz) each.
+
+// What the program's chart shows of a block: 1024 points with zero padding,
+// no window, bins 1 .. 511 weighted by 1 - e^(-0.08 i), bin 0 left 0.
+class TChartSpectrum
+{
+public:
+    static constexpr int BlockLength = SoundFormat::BlockLength;
+
+    TChartSpectrum();
+    // The values for `block`, valid until the next call.
+    const std::vector<double>& Of(std::span<const double, BlockLength> block);
+
+private:
+    TFastFourier FFourier;
+    std::vector<double> FSpectrum;
+};
+
+// The spectrum as voice science takes it, of a window of WindowLength
+// samples every Step samples (the samples before the first count as
+// silence): the window's samples under a Hann taper, transformed, and the
+// power of each 15.625 Hz band around a point, unweighted. A value is the root of that power, in 16-bit sample units,
+// scaled so that the squares of all values add up to the mean square of the
+// windowed samples: a sine of amplitude A gives squares adding up to A^2 / 2.
+// The window is four times the chart's block, as a shorter one fills the
+// troughs between the harmonics of a sustained vowel; the windows overlap by
+// half.
+class TVoiceSpectrum
+{
+public:
+    static constexpr int BlockLength = SoundFormat::BlockLength;
+    static constexpr int WindowLength = 4 * BlockLength;        // samples, 128 ms
+    static constexpr int Step = WindowLength / 2;               // samples, 64 ms
+    static constexpr int TransformLength = WindowLength;        // points, 7.8125 Hz apart
+    static constexpr int BinsPerPoint = TransformLength / SpectrumAnalysis::TransformLength;
+
+    TVoiceSpectrum();
+    // Takes the next block; true when it completes a window, whose values
+    // are then in Spectrum().
+    bool Add(std::span<const double, BlockLength> block);
+    // WidePoints values.
+    const std::vector<double>& Spectrum() const { return FSpectrum; }
+    // The power of every bin 0 .. TransformLength / 2 of the last window's
+    // transform, in the same units as the squares of the values.
+    const std::vector<double>& BinPower() const { return FBinPower; }
+    // The largest magnitude among the window's samples.
+    double WindowPeak() const { return FWindowPeak; }
+
+private:
+    void transform();
+
+    std::vector<double> FWindow;  // the Hann weights
+    double FWindowEnergy = 0;     // the sum of their squares
+    std::vector<double> FSamples; // the latest WindowLength samples, oldest first
+    std::array<double, WindowLength / BlockLength> FBlockPeaks{}; // of the blocks in FSamples
+    int FFresh = 0;               // samples since the last window: the first ends Step samples in
+    TRealFourier FFourier;
+    std::vector<double> FBinPower;
+    std::vector<double> FSpectrum;
+    double FWindowPeak = 0;
+};

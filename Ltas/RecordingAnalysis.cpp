@@ -1,0 +1,152 @@
+#include "Ltas/RecordingAnalysis.h"
+
+#include "Ltas/BlockReader.h"
+#include "Ltas/BlockSpectrum.h"
+#include "Ltas/LtasAverage.h"
+#include "Ltas/LtasError.h"
+#include "Ltas/PitchTracker.h"
+#include "Ltas/ProgressLine.h"
+#include "Ltas/Resampler.h"
+#include "desktop/Terminal.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr double LongRangeSeconds = 30.0; // longer ranges show progress
+constexpr long long FewestKeptShare = 5;  // fewer than one block in this many kept gets a warning
+constexpr double MostClippedShare = 0.01; // more samples at full scale than this get a warning
+constexpr double CancelledMix = 1e-3;     // the mono mix 30 dB under its channels: they cancel
+
+QString GateText(const TLtasAverage& average)
+{
+    const double level = average.NoiseLevel();
+    const QString number = QString::number(level, 'f', level == std::floor(level) ? 0 : 2);
+    switch (average.GateRule()) {
+    case TLtasGate::TRule::Recording:
+        return QStringLiteral("%1 (from the recording's levels)").arg(number);
+    case TLtasGate::TRule::StartUp:
+        return QStringLiteral("%1 (calibrated on the first blocks)").arg(number);
+    case TLtasGate::TRule::Given:
+        break;
+    }
+    return QStringLiteral("%1 (given)").arg(number);
+}
+
+// The average power of each point within the band, or nothing when no block
+// passed the gate.
+std::vector<double> PowerOf(const TLtasAverage& average, std::size_t bandPoints)
+{
+    std::vector<double> power = average.Mean();
+    power.resize(std::min(power.size(), bandPoints));
+    for (double& value : power)
+        value *= value;
+    return power;
+}
+
+} // namespace
+
+double TopHz(std::size_t bandPoints)
+{
+    return double(bandPoints - 1) * SpectrumAnalysis::HertzPerPoint;
+}
+
+std::size_t BandPointsOf(int sampleRate)
+{
+    constexpr int rate = TBlockReader::SampleRate;
+    const double topHz = sampleRate == rate ? rate / 2.0 : TResampler::PassbandShare * std::min(sampleRate, rate) / 2.0;
+    return std::min(std::size_t(SpectrumAnalysis::WidePoints),
+                    std::size_t(std::floor(topHz / SpectrumAnalysis::HertzPerPoint)) + 1);
+}
+
+TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOptions& options)
+{
+    TBlockReader reader(path, options.FromSeconds, options.ToSeconds, options.Channel);
+    const TSoundFile& file = reader.File();
+    const std::size_t bandPoints = BandPointsOf(file.SampleRate());
+    constexpr int wide = SpectrumAnalysis::WidePoints;
+    TLtasAverage average(wide, options.Gate, options.Mean, int(bandPoints));
+    // The measures always come from the tapered power average.
+    const bool measure = !options.MeasuresPath.isEmpty();
+    std::unique_ptr<TLtasAverage> voiceAverage;
+    if (measure && (options.ChartAverage || options.Mean != TLtasMean::Power))
+        voiceAverage = std::make_unique<TLtasAverage>(wide, options.Gate, TLtasMean::Power, int(bandPoints));
+    TVoiceSpectrum voice;
+    std::unique_ptr<TChartSpectrum> chart = options.ChartAverage ? std::make_unique<TChartSpectrum>() : nullptr;
+    std::unique_ptr<TPitchTracker> pitch = measure ? std::make_unique<TPitchTracker>() : nullptr;
+
+    const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
+    TProgressLine progress(path);
+    reader.ReadBlocks(
+        [&](std::span<const double, TBlockReader::BlockLength> block) {
+            if (chart)
+                average.AddSpectrum(chart->Of(block));
+            if ((!chart || measure) && voice.Add(block)) {
+                (voiceAverage ? *voiceAverage : average).AddSpectrum(voice.Spectrum());
+                if (pitch)
+                    pitch->AddFrame(voice.BinPower(), voice.WindowPeak());
+            }
+        },
+        [&](double fraction) {
+            if (showProgress)
+                progress.Show(fraction);
+        });
+    average.Finish();
+    if (voiceAverage)
+        voiceAverage->Finish();
+    // A block of the average: the chart's, or the tapered window's step.
+    const int blockStep = options.ChartAverage ? TBlockReader::BlockLength : TVoiceSpectrum::Step;
+    if (average.BlocksSeen() == 0)
+        throw TLtasError(QStringLiteral("%1: the range is shorter than one block of %2 samples at 16000 Hz (%3 ms)")
+                             .arg(path)
+                             .arg(blockStep)
+                             .arg(blockStep * 1000 / TBlockReader::SampleRate));
+    if (file.Channels() > 1 && options.Channel == 0 && file.ChannelsMeanSquare() > 0
+        && file.MonoMeanSquare() < CancelledMix * file.ChannelsMeanSquare())
+        throw TLtasError(QStringLiteral("%1: its %2 channels cancel each other out when mixed to mono (one is the "
+                                        "other upside down); choose one with --channel 1 .. --channel %2")
+                             .arg(path)
+                             .arg(file.Channels()));
+    if (average.BlocksSilent() == average.BlocksSeen())
+        throw TLtasError(QStringLiteral("%1 is silent: every sample of its %2 blocks is 0").arg(path).arg(average.BlocksSeen()));
+    std::vector<double> mean = average.Mean();
+    if (mean.empty())
+        throw TLtasError(QStringLiteral("%1: no block of %2 reaches the noise gate %3; give a lower --gate")
+                             .arg(path)
+                             .arg(average.BlocksSeen())
+                             .arg(GateText(average)));
+    std::fill(mean.begin() + std::ptrdiff_t(bandPoints), mean.end(), 0.0);
+
+    TRecordingAnalysis result;
+    result.Mean = std::move(mean);
+    result.BandPoints = bandPoints;
+    result.Blocks = average.BlocksUsed();
+    result.Report.append(QStringLiteral("%1: %2 of %3 blocks averaged (%4%5), noise gate %6")
+                             .arg(path)
+                             .arg(average.BlocksUsed())
+                             .arg(average.BlocksSeen())
+                             .arg(options.Mean == TLtasMean::Power ? QStringLiteral("power") : QStringLiteral("amplitude"))
+                             .arg(options.ChartAverage ? QStringLiteral(", as the live chart") : QString())
+                             .arg(GateText(average)));
+    const std::size_t shown = options.Wide ? SpectrumAnalysis::WidePoints : SpectrumAnalysis::NarrowPoints;
+    if (bandPoints < shown)
+        result.Report.append(QStringLiteral("%1: recorded at %2 Hz, so it has no level above %3 Hz")
+                                 .arg(path)
+                                 .arg(file.SampleRate())
+                                 .arg(TopHz(bandPoints), 0, 'f', 0));
+    if (average.BlocksUsed() * FewestKeptShare < average.BlocksSeen())
+        result.Report.append(QStringLiteral("%1: warning: fewer than a fifth of the blocks pass the noise gate, so the "
+                                            "average stands for only %2 ms of the recording; see --gate")
+                                 .arg(path)
+                                 .arg(average.BlocksUsed() * blockStep * 1000 / TBlockReader::SampleRate));
+    if (file.SamplesRead() > 0 && double(file.FullScaleSamples()) > MostClippedShare * double(file.SamplesRead()))
+        result.Report.append(QStringLiteral("%1: warning: %2 % of the samples are at full scale: levels above 2 kHz "
+                                            "are not to be trusted")
+                                 .arg(path)
+                                 .arg(std::lround(100.0 * double(file.FullScaleSamples()) / double(file.SamplesRead()))));
+    if (measure)
+        result.Measures = TVoiceMeasures::Measure(PowerOf(voiceAverage ? *voiceAverage : average, bandPoints),
+                                                  file.SampleRate() / 2.0, pitch->VoicedPitch(), pitch->Frames());
+    return result;
+}

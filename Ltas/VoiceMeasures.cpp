@@ -1,0 +1,207 @@
+#include "Ltas/VoiceMeasures.h"
+
+#include "Ltas/LtasCsv.h"
+#include "Spectrum/SpectrumAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double PercentileLow = 0.05;
+constexpr double PercentileHigh = 0.95;
+constexpr int Decimals = 2;
+
+struct TBand
+{
+    double LowHz;
+    double HighHz;
+};
+
+constexpr double HalfPoint = SpectrumAnalysis::HertzPerPoint / 2;
+
+// Whether the recording holds all of `band`.
+bool Measurable(double nyquistHz, TBand band)
+{
+    return band.HighHz <= nyquistHz;
+}
+
+// The mean power density over `band`: each point stands for the 15.625 Hz
+// around it, and counts by the share of that which lies in the band, so a
+// harmonic on a band's edge is split as the spectrum splits it.
+double MeanPower(const std::vector<double>& power, TBand band)
+{
+    double sum = 0;
+    for (std::size_t k = 0; k < power.size(); ++k) {
+        const double centre = double(k) * SpectrumAnalysis::HertzPerPoint;
+        const double overlap = std::min(centre + HalfPoint, band.HighHz) - std::max(centre - HalfPoint, band.LowHz);
+        if (overlap > 0)
+            sum += power[k] * overlap / SpectrumAnalysis::HertzPerPoint;
+    }
+    return sum / ((band.HighHz - band.LowHz) / SpectrumAnalysis::HertzPerPoint);
+}
+
+// The highest power among the points within `band`.
+double HighestPower(const std::vector<double>& power, TBand band)
+{
+    double highest = 0;
+    for (std::size_t k = 0; k < power.size(); ++k) {
+        const double hertz = double(k) * SpectrumAnalysis::HertzPerPoint;
+        if (hertz >= band.LowHz && hertz <= band.HighHz)
+            highest = std::max(highest, power[k]);
+    }
+    return highest;
+}
+
+double Decibels(double power)
+{
+    return 10 * std::log10(power);
+}
+
+// The level of `upper` minus that of `lower` in dB, by the mean power or the
+// highest point of each; empty when a band is not measurable or silent.
+std::optional<double> Difference(const std::vector<double>& power, double nyquistHz, TBand upper, TBand lower,
+                                 bool highest)
+{
+    if (power.empty() || !Measurable(nyquistHz, upper) || !Measurable(nyquistHz, lower))
+        return std::nullopt;
+    const double upperLevel = highest ? HighestPower(power, upper) : MeanPower(power, upper);
+    const double lowerLevel = highest ? HighestPower(power, lower) : MeanPower(power, lower);
+    if (!(upperLevel > 0 && lowerLevel > 0))
+        return std::nullopt;
+    return Decibels(upperLevel) - Decibels(lowerLevel);
+}
+
+} // namespace
+
+const std::array<const char*, TVoiceMeasures::Count> TVoiceMeasures::Names = {
+    "alpha_ratio_db", "hammarberg_index_db", "energy_ratio_2_4k_db", "ltas_slope_db", "f0_median_hz",
+    "f0_p5_hz",       "f0_p95_hz",           "f0_median_note",       "voiced_fraction",
+};
+
+TVoiceMeasures TVoiceMeasures::Measure(const std::vector<double>& power, double nyquistHz,
+                                       const std::vector<double>& voicedPitch, long long frames)
+{
+    TVoiceMeasures measures;
+    auto& v = measures.Values;
+    v[AlphaRatio] = Difference(power, nyquistHz, {1000, 5000}, {50, 1000}, false);
+    // The Hammarberg index is the lower band against the upper.
+    v[Hammarberg] = Difference(power, nyquistHz, {0, 2000}, {2000, 5000}, true);
+    v[EnergyRatio] = Difference(power, nyquistHz, {2000, 4000}, {0, 2000}, false);
+    v[Slope] = Difference(power, nyquistHz, {1000, 4000}, {0, 1000}, false);
+    if (frames > 0)
+        v[VoicedFraction] = double(voicedPitch.size()) / double(frames);
+    if (!voicedPitch.empty()) {
+        std::vector<double> sorted = voicedPitch;
+        std::sort(sorted.begin(), sorted.end());
+        v[PitchMedian] = Quantile(sorted, 0.5);
+        v[PitchLow] = Quantile(sorted, PercentileLow);
+        v[PitchHigh] = Quantile(sorted, PercentileHigh);
+        v[PitchNote] = v[PitchMedian];
+    }
+    return measures;
+}
+
+QString TVoiceMeasures::Text(int index) const
+{
+    const std::optional<double>& value = Values[std::size_t(index)];
+    if (!value)
+        return {};
+    if (index == PitchNote)
+        return NoteName(*value);
+    return QString::number(*value, 'f', index == VoicedFraction ? 3 : Decimals);
+}
+
+QString NoteName(double hertz)
+{
+    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    const double semitones = 69 + 12 * std::log2(hertz / 440);
+    const auto note = static_cast<long>(std::lround(semitones));
+    const auto cents = static_cast<long>(std::lround((semitones - double(note)) * 100));
+    const long octave = note / 12 - 1;
+    return QStringLiteral("%1%2%3%4")
+        .arg(QLatin1String(names[note % 12]))
+        .arg(octave)
+        .arg(cents < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(std::abs(cents));
+}
+
+double Quantile(const std::vector<double>& sorted, double fraction)
+{
+    // Halfway rule: the i-th of n values stands at (i - 0.5) / n.
+    const double place = fraction * double(sorted.size()) + 0.5;
+    const auto left = static_cast<long long>(std::floor(place));
+    if (left < 1)
+        return sorted.front();
+    if (left >= static_cast<long long>(sorted.size()))
+        return sorted.back();
+    const double below = sorted[std::size_t(left - 1)], above = sorted[std::size_t(left)];
+    return below + (place - double(left)) * (above - below);
+}
+
+namespace {
+
+// The file's value minus the template's, where both have one.
+QString DifferenceText(const std::vector<TVoiceMeasures>& measures, int index)
+{
+    const auto& a = measures[0].Values[std::size_t(index)];
+    const auto& b = measures[1].Values[std::size_t(index)];
+    if (index == TVoiceMeasures::PitchNote || !a || !b)
+        return {};
+    return QString::number(*a - *b, 'f', index == TVoiceMeasures::VoicedFraction ? 3 : Decimals);
+}
+
+} // namespace
+
+QByteArray MeasuresCsv(const QStringList& names, const std::vector<TVoiceMeasures>& measures)
+{
+    QByteArray csv = "measure";
+    for (const QString& name : names)
+        csv += ',' + CsvField(name);
+    if (measures.size() > 1)
+        csv += ",difference";
+    csv += "\r\n";
+    for (int index = 0; index < TVoiceMeasures::Count; ++index) {
+        csv += TVoiceMeasures::Names[std::size_t(index)];
+        for (const TVoiceMeasures& m : measures)
+            csv += ',' + CsvField(m.Text(index));
+        if (measures.size() > 1)
+            csv += ',' + DifferenceText(measures, index).toUtf8();
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+QString MeasuresTable(const QStringList& names, const std::vector<TVoiceMeasures>& measures)
+{
+    static const char* const labels[] = {
+        "alpha ratio (dB)",      "Hammarberg index (dB)", "energy 2-4 kHz vs 0-2 kHz (dB)",
+        "LTAS slope (dB)",       "pitch median (Hz)",     "pitch 5th percentile (Hz)",
+        "pitch 95th percentile (Hz)", "pitch median (note)", "voiced fraction",
+    };
+    constexpr int labelWidth = 32, columnWidth = 14;
+    // A long name keeps its end, where the names of takes differ.
+    const auto column = [](const QString& text) {
+        return (text.size() < columnWidth ? text : QStringLiteral("...") + text.right(columnWidth - 4))
+            .rightJustified(columnWidth);
+    };
+    QString table = QString(labelWidth, QLatin1Char(' '));
+    for (const QString& name : names)
+        table += column(name);
+    if (measures.size() > 1)
+        table += column(QStringLiteral("difference"));
+    table += QLatin1Char('\n');
+    for (int index = 0; index < TVoiceMeasures::Count; ++index) {
+        QString line = QString::fromLatin1(labels[index]).leftJustified(labelWidth);
+        for (const TVoiceMeasures& m : measures) {
+            const QString text = m.Text(index);
+            line += column(text.isEmpty() ? QStringLiteral("-") : text);
+        }
+        if (measures.size() > 1) {
+            const QString text = DifferenceText(measures, index);
+            line += column(text.isEmpty() ? QStringLiteral("-") : text);
+        }
+        table += line + QLatin1Char('\n');
+    }
+    return table;
+}
