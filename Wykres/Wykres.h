@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Wykres/ChartAxes.h"
+#include "Wykres/ChartRanges.h"
 #include "canvas/Colors.h"
 #include "canvas/Image.h"
 
@@ -10,6 +12,9 @@
 #include <array>
 #include <memory>
 #include <vector>
+
+struct TRedrawInputs;
+class TRedrawCache;
 
 class QAction;
 class QMenu;
@@ -32,29 +37,6 @@ enum class TShiftFlag {
 };
 Q_DECLARE_FLAGS(TShiftState, TShiftFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
-
-// Offset in pixels of `value` on an axis that maps min..max onto 0..span,
-// rounded to the nearest pixel (halves to even). The offset is clamped to a
-// range far beyond any picture but far inside int, so callers may add
-// margins to it even for values millions of ranges away; NaN gives 0.
-int ScaleToPixels(double value, double min, double max, int span);
-
-// Where DrawAxes puts the plot area, the ticks and the scale labels, worked
-// out from trace 1's ranges, the axis settings and the text metrics.
-struct TAxesLayout {
-    struct TLabel {
-        int X = 0, Y = 0; // top-left corner of the text
-        QString Text;
-        bool operator==(const TLabel&) const = default;
-    };
-    int LeftMargin = 0, BottomMargin = 0, RightMargin = 0, TopMargin = 0;
-    int PlotWidth = 0, PlotHeight = 0;
-    std::vector<int> XTicks;       // pixel columns, left to right
-    std::vector<TLabel> XLabels;
-    std::vector<int> YTicks;       // pixel rows, bottom to top
-    std::vector<TLabel> YLabels;
-    bool operator==(const TAxesLayout&) const = default;
-};
 
 // A two-trace chart drawn into the image control's picture: trace 1 over
 // trace 2, each scaled to its own ranges (or to common ones), with axes,
@@ -164,23 +146,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    struct TRedrawInputs;
-    struct TLastRedraw;
-    struct TAxesInputs;
-    struct TAxesDrawing;
-    struct TKeptAxes;
-
+    TRangeSettings rangeSettings() const;
+    TAxesSettings axesSettings() const;
     TRedrawInputs redrawInputs() const;
-    bool drawsAsLastRedraw(const TRedrawInputs& inputs);
     bool holdsPoints(const std::vector<double>& x, const std::vector<double>& y) const;
     bool hasPlotArea() const;
-    QString xLabelText(double value, double q) const;
-    TAxesDrawing axesDrawing(const TCanvas& canvas) const;
     void useMargins(const TAxesLayout& layout);
-    void paintAxes(TCanvas& canvas, const TAxesDrawing& axes);
     void paintBackground(TCanvas& canvas, const TRedrawInputs& redrawInputs);
     void drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,
-                   const QColor& color, double minX, double maxX, double minY, double maxY);
+                   const QColor& color, const TRanges& ranges);
     void showMenu();
     void pointerDown(QMouseEvent* event, bool doubleClick);
 
@@ -190,8 +164,6 @@ private:
     bool FIntegerX = false;
     bool FSymetrycznyX = false;
     bool FSymetrycznyY = false;
-    // What the last drawing redraw drew from and left; none before one.
-    std::unique_ptr<TLastRedraw> FLastRedraw;
-    // The picture Clear and DrawAxes made last in Redraw, with what they drew.
-    std::unique_ptr<TKeptAxes> FKeptAxes;
+    // What the redraws keep between them (see RedrawCache.h).
+    std::unique_ptr<TRedrawCache> FCache;
 };
