@@ -124,7 +124,7 @@ void TWaveGraph::DrawAxes()
 
     const TAxisMap rows = rowMap(a);
     if (!rows.Empty()) {
-        const int y0 = a.Bottom() - rows.Offset(0);
+        const int y0 = a.Bottom() - rows.Offset(0.0L);
         frame.DottedLine(a.LeftMargin, y0, a.Right(), y0);
     }
     frame.Frame();
@@ -164,8 +164,8 @@ void TWaveGraph::drawWave(const TPlotArea& a)
 
     const TAxisMap columns(0, VisibleCount, a.PlotWidth());
     const TAxisMap rows = rowMap(a);
-    const auto column = [&](std::int64_t i) { return a.LeftMargin + columns.Offset(i); };
-    const auto row = [&](std::int32_t value) { return a.Bottom() - rows.Offset(value); };
+    const auto column = [&](std::int64_t i) { return a.LeftMargin + columns.Offset(static_cast<long double>(i)); };
+    const auto row = [&](std::int32_t value) { return a.Bottom() - rows.Offset(static_cast<long double>(value)); };
     const std::int32_t* shown = Samples.data() + FirstSample;
 
     TCanvas& canvas = Canvas();

@@ -121,10 +121,10 @@ TAxesDrawing DrawingOfAxes(const TAxesSettings& settings, const TRanges& r, QSiz
     // Zero lines: only where zero lies strictly inside the plot area.
     const TAxisMap columns(r.MinX, r.MaxX, right - left), rows(r.MinY, r.MaxY, bottom - top);
     if (!rows.Empty() && !columns.Empty()) {
-        const int y0 = bottom - rows.Offset(0);
+        const int y0 = bottom - rows.Offset(0.0);
         if (top < y0 && y0 < bottom)
             axes.ZeroLines.push_back({left, y0, right, y0});
-        const int x0 = left + columns.Offset(0);
+        const int x0 = left + columns.Offset(0.0);
         if (left < x0 && x0 < right)
             axes.ZeroLines.push_back({x0, top, x0, bottom});
     } else {
