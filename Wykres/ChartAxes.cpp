@@ -15,7 +15,7 @@ namespace {
 constexpr double IntegerLabelTolerance = 0.009;
 
 // Margins of a scale that is switched off.
-constexpr int BareLeftMargin = 5, BareTopMargin = 8;    // pixels
+constexpr int BareLeftMargin = 5, BareTopMargin = 8;     // pixels
 constexpr int BareRightMargin = 5, BareBottomMargin = 8; // pixels
 
 // Places of the unit and selection texts.
@@ -97,7 +97,8 @@ TAxesLayout LayOutAxes(const TAxesSettings& settings, const TRanges& r, QSize si
         for (int k = 0; k <= settings.DivisionsX; ++k) {
             const int px = Nearest(k * dx) + layout.LeftMargin;
             layout.XTicks.push_back(px);
-            layout.XLabels.push_back(TPlotFramePainter::XLabel(area, px, xLabelText(settings, (k * sx + r.MinX) * settings.StepX, q)));
+            layout.XLabels.push_back(
+                TPlotFramePainter::XLabel(area, px, xLabelText(settings, (k * sx + r.MinX) * settings.StepX, q)));
         }
     }
     if (settings.AxeYVisible && settings.DivisionsY >= 0) {
@@ -115,7 +116,13 @@ TAxesLayout LayOutAxes(const TAxesSettings& settings, const TRanges& r, QSize si
 
 TAxesDrawing DrawingOfAxes(const TAxesSettings& settings, const TRanges& r, QSize size, const TCanvas& canvas)
 {
-    TAxesDrawing axes{size, canvas.Font(), LayOutAxes(settings, r, size, canvas), {}, settings.UnitX, settings.UnitY, settings.SelectionText};
+    TAxesDrawing axes{.Size = size,
+                      .Font = canvas.Font(),
+                      .Layout = LayOutAxes(settings, r, size, canvas),
+                      .ZeroLines = {},
+                      .UnitX = settings.UnitX,
+                      .UnitY = settings.UnitY,
+                      .SelectionText = settings.SelectionText};
     const TPlotArea area = axes.PlotArea();
     const int left = area.LeftMargin, top = area.TopMargin, right = area.Right(), bottom = area.Bottom();
     // Zero lines: only where zero lies strictly inside the plot area.

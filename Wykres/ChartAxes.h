@@ -12,21 +12,24 @@
 
 // Where DrawAxes puts the plot area, the ticks and the scale labels, worked
 // out from trace 1's ranges, the axis settings and the text metrics.
-struct TAxesLayout {
+struct TAxesLayout
+{
     using TLabel = TScaleLabel;
     int LeftMargin = 0, BottomMargin = 0, RightMargin = 0, TopMargin = 0;
     int PlotWidth = 0, PlotHeight = 0;
-    std::vector<int> XTicks;       // pixel columns, left to right
+    std::vector<int> XTicks; // pixel columns, left to right
     std::vector<TLabel> XLabels;
-    std::vector<int> YTicks;       // pixel rows, bottom to top
+    std::vector<int> YTicks; // pixel rows, bottom to top
     std::vector<TLabel> YLabels;
     bool operator==(const TAxesLayout&) const = default;
 };
 
 // Everything Clear and DrawAxes put into the picture, worked out before any
 // of it is painted: two redraws with equal ones paint the same background.
-struct TAxesDrawing {
-    struct TLine {
+struct TAxesDrawing
+{
+    struct TLine
+    {
         int X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
         bool operator==(const TLine&) const = default;
     };
@@ -42,7 +45,8 @@ struct TAxesDrawing {
 };
 
 // The chart's settings its axes are drawn from.
-struct TAxesSettings {
+struct TAxesSettings
+{
     bool AxeXVisible = true, AxeYVisible = true;
     bool IntegerX = false;
     int DivisionsX = 10, DivisionsY = 4;

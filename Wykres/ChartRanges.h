@@ -6,14 +6,16 @@
 // range settings. Window thread only, like the chart.
 
 // One trace's displayed X and Y ranges.
-struct TRanges {
+struct TRanges
+{
     double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
 };
 
 // A trace as the range computation sees it: its arrays, whether it is
 // visible, and the ranges it was last given, which a visible trace without
 // its points keeps (and a hidden one too).
-struct TRangeTrace {
+struct TRangeTrace
+{
     const std::vector<double>& X;
     const std::vector<double>& Y;
     bool Visible;
@@ -21,7 +23,8 @@ struct TRangeTrace {
 };
 
 // The chart's settings the ranges depend on.
-struct TRangeSettings {
+struct TRangeSettings
+{
     int NumPoints = 0;
     bool CommonScale = false;
     double RangeMargin = 0.0; // fraction of the range
@@ -31,7 +34,8 @@ struct TRangeSettings {
     double FixedMinY = 0, FixedMaxY = 0;
 };
 
-struct TChartRanges {
+struct TChartRanges
+{
     TRanges Wykr1, Wykr2;
 };
 

@@ -32,7 +32,8 @@ private:
 };
 
 // A trace's ranges compared by their bits.
-struct TExactRanges {
+struct TExactRanges
+{
     TExactDouble MinX, MaxX, MinY, MaxY;
     bool operator==(const TExactRanges&) const = default;
 };
@@ -41,7 +42,8 @@ TExactRanges ExactRanges(const TRanges& ranges);
 // Everything a chart's redraw draws from but the traces' points. A setting
 // that changes the picture is one field here (and one line where the chart
 // fills it in): equal inputs and equal points draw the same picture.
-struct TRedrawInputs {
+struct TRedrawInputs
+{
     // A trace drawn from its points gets its ranges from them, so only one
     // not drawn from them keeps ranges that count; the others are zero.
     TExactRanges KeptRanges1, KeptRanges2;
@@ -68,14 +70,16 @@ struct TRedrawInputs {
 };
 
 // What a redraw leaves in the chart's fields besides the picture.
-struct TRedrawResult {
+struct TRedrawResult
+{
     TChartRanges Ranges;
     int LeftMargin = 0, BottomMargin = 0, RightMargin = 0, TopMargin = 0;
     int PlotWidth = 0, PlotHeight = 0;
 };
 
 // The points of the chart's four arrays, where they stand.
-struct TTracePoints {
+struct TTracePoints
+{
     const std::vector<double>& Wykr1X;
     const std::vector<double>& Wykr1Y;
     const std::vector<double>& Wykr2X;
@@ -109,15 +113,15 @@ public:
                    const QImage& picture);
 
     // What the background is drawn from besides the inputs.
-    struct TAxesKey {
+    struct TAxesKey
+    {
         TExactRanges Ranges; // trace 1's, which the axes show
         QFont Font;
         bool operator==(const TAxesKey&) const = default;
     };
     // Puts the kept background back into the canvas when it was drawn from
     // equal inputs and key; its layout, or none.
-    const TAxesLayout* RestoreAxes(TCanvas& canvas, const TRedrawInputs& inputs, const TAxesKey& key,
-                                   bool ownSize);
+    const TAxesLayout* RestoreAxes(TCanvas& canvas, const TRedrawInputs& inputs, const TAxesKey& key, bool ownSize);
     // The same for a background whose drawing equals the kept one; the kept
     // background is then noted as drawn from these inputs and key too.
     bool RestoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TRedrawInputs& inputs, const TAxesKey& key,
@@ -126,13 +130,15 @@ public:
     void KeepAxes(TCanvas& canvas, TAxesDrawing drawing, const TRedrawInputs& inputs, const TAxesKey& key);
 
 private:
-    struct TLastRedraw {
+    struct TLastRedraw
+    {
         TRedrawInputs Inputs;
         std::array<std::vector<double>, 4> Points; // Wykr1X, Wykr1Y, Wykr2X, Wykr2Y
         TRedrawResult Result;
         qint64 PictureKey = 0;
     };
-    struct TKeptAxes {
+    struct TKeptAxes
+    {
         TRedrawInputs Inputs;
         TAxesKey Key;
         TAxesDrawing Drawing;

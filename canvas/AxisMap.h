@@ -21,7 +21,9 @@ class TAxisMap
 {
 public:
     TAxisMap(long double min, long double max, int span)
-        : FMin(min), FMax(max), FSpan(span)
+        : FMin(min)
+        , FMax(max)
+        , FSpan(span)
     {
     }
 

@@ -2,9 +2,9 @@
 
 namespace {
 
-constexpr int TickAbove = 2, TickBelow = 3;       // pixels a tick reaches into the area / beyond its edge
-constexpr int LabelShiftX = 4, LabelShiftY = 4;   // pixels from an X tick to its label's corner
-constexpr int UnitRightGap = 4, UnitRise = 10;    // pixels from the right edge / above the bottom edge
+constexpr int TickAbove = 2, TickBelow = 3;     // pixels a tick reaches into the area / beyond its edge
+constexpr int LabelShiftX = 4, LabelShiftY = 4; // pixels from an X tick to its label's corner
+constexpr int UnitRightGap = 4, UnitRise = 10;  // pixels from the right edge / above the bottom edge
 
 } // namespace
 

@@ -6,7 +6,8 @@
 
 // Where a drawn control's plot area lies: the control's size and the
 // margins between its edges and the area the values are drawn in.
-struct TPlotArea {
+struct TPlotArea
+{
     int LeftMargin = 0, TopMargin = 0, RightMargin = 0, BottomMargin = 0;
     int Width = 0, Height = 0;
     int PlotWidth() const { return Width - LeftMargin - RightMargin; }
@@ -16,7 +17,8 @@ struct TPlotArea {
 };
 
 // A scale label: the top-left corner of its text, and the text.
-struct TScaleLabel {
+struct TScaleLabel
+{
     int X = 0, Y = 0;
     QString Text;
     bool operator==(const TScaleLabel&) const = default;
@@ -31,7 +33,8 @@ class TPlotFramePainter
 {
 public:
     TPlotFramePainter(TCanvas& canvas, const TPlotArea& area)
-        : FCanvas(canvas), FArea(area)
+        : FCanvas(canvas)
+        , FArea(area)
     {
     }
 

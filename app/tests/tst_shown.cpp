@@ -19,13 +19,15 @@
 namespace {
 
 // One step done to a shown chart, with a name for the failure message.
-struct TChartStep {
+struct TChartStep
+{
     const char* Name;
     std::function<void(TWykres&)> Do;
 };
 using TChartSteps = std::vector<TChartStep>;
 
-struct TWaveStep {
+struct TWaveStep
+{
     const char* Name;
     std::function<void(TWaveGraph&)> Do;
 };
@@ -93,7 +95,7 @@ private slots:
         QTest::addColumn<TChartSteps>("steps");
         QTest::newRow("live traces") << TChartSteps{
             Trace("a peak", 40, 3000),         Trace("the same again", 40, 3000), Trace("the peak moved", 90, 3000),
-            Trace("a higher peak", 90, 12000), Trace("back below", 20, 800),     Trace("silence", 20, 0),
+            Trace("a higher peak", 90, 12000), Trace("back below", 20, 800),      Trace("silence", 20, 0),
         };
         QTest::newRow("settings") << TChartSteps{
             Trace("a peak", 40, 3000),
