@@ -3,4 +3,4 @@
 # (clang-format --dry-run -Werror); prints what differs and fails if any does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run -Werror
+git ls-files -z "*.h" "*.cpp" | xargs -0 -n 1 clang-format --dry-run -Werror
