@@ -21,7 +21,8 @@
 class TExactDouble
 {
 public:
-    TExactDouble(double value = 0) // NOLINT(google-explicit-constructor): stands for the double it holds
+    // Implicit: it stands for the double it holds.
+    TExactDouble(double value = 0)
         : FBits(std::bit_cast<std::uint64_t>(value))
     {
     }
@@ -135,7 +136,7 @@ private:
         TRedrawInputs Inputs;
         std::array<std::vector<double>, 4> Points; // Wykr1X, Wykr1Y, Wykr2X, Wykr2Y
         TRedrawResult Result;
-        qint64 PictureKey = 0;
+        qint64 PictureKey;
     };
     struct TKeptAxes
     {
