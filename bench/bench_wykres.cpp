@@ -62,6 +62,26 @@ void BM_Redraw693x126(benchmark::State& state)
     }
 }
 
+// BM_Redraw693x126 with the chart shown in its window, as in the program:
+// each redraw also compares what it wrote with what the window shows and
+// repaints the part that changed.
+void BM_ShownRedraw693x126(benchmark::State& state)
+{
+    TWykres chart;
+    SetUp(chart);
+    chart.show();
+    chart.Redraw();
+    QCoreApplication::processEvents();
+    const double last = chart.Wykr1Y[Bins - 1];
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        chart.Wykr1Y[Bins - 1] = odd ? last + 1 : last;
+        chart.Redraw();
+        benchmark::DoNotOptimize(chart.Picture().constBits());
+    }
+}
+
 // A redraw with nothing changed since the last, as most ticks between two
 // captured blocks are: it recognises the picture it would draw and draws
 // nothing.
@@ -80,6 +100,7 @@ void BM_UnchangedRedraw693x126(benchmark::State& state)
 
 BENCHMARK(BM_Fill693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Redraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShownRedraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UnchangedRedraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
