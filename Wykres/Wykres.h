@@ -43,6 +43,11 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 // scale labels, a tooltip read-out of the values under the pointer, an
 // optional selection of a band of points and a popup menu that switches the
 // scales. Nothing repaints until Redraw. Window thread only.
+//
+// The settings are here; the ranges are worked out in ChartRanges.h, the
+// axes laid out and painted in ChartAxes.h, the traces drawn in Wykres.cpp,
+// what redraws keep (and the inputs they compare) in RedrawCache.h, and the
+// pointer and popup menu handled in ChartPointer.cpp.
 class TWykres : public TImage
 {
     Q_OBJECT
