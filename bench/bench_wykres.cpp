@@ -48,10 +48,8 @@ void BM_Fill693x126(benchmark::State& state)
 // One redraw: fill, ranges, 11 ticks with labels, frame, unit, two 512-point
 // polylines, finished into the picture (text drawing flushed). One live value
 // changes before each, as a new block changes them, so every redraw draws.
-void BM_Redraw693x126(benchmark::State& state)
+void RedrawChanging(benchmark::State& state, TWykres& chart)
 {
-    TWykres chart;
-    SetUp(chart);
     const double last = chart.Wykr1Y[Bins - 1];
     bool odd = false;
     for (auto _ : state) {
@@ -60,6 +58,13 @@ void BM_Redraw693x126(benchmark::State& state)
         chart.Redraw();
         benchmark::DoNotOptimize(chart.Picture().constBits());
     }
+}
+
+void BM_Redraw693x126(benchmark::State& state)
+{
+    TWykres chart;
+    SetUp(chart);
+    RedrawChanging(state, chart);
 }
 
 // BM_Redraw693x126 with the chart shown in its window, as in the program:
@@ -72,14 +77,7 @@ void BM_ShownRedraw693x126(benchmark::State& state)
     chart.show();
     chart.Redraw();
     QCoreApplication::processEvents();
-    const double last = chart.Wykr1Y[Bins - 1];
-    bool odd = false;
-    for (auto _ : state) {
-        odd = !odd;
-        chart.Wykr1Y[Bins - 1] = odd ? last + 1 : last;
-        chart.Redraw();
-        benchmark::DoNotOptimize(chart.Picture().constBits());
-    }
+    RedrawChanging(state, chart);
 }
 
 // A redraw with nothing changed since the last, as most ticks between two
