@@ -35,14 +35,6 @@ constexpr std::int32_t MinY16 = -32767, MaxY16 = 32767;
 constexpr int AxisLeftMargin = 5, AxisTopMargin = 8; // pixels
 constexpr int DurationTextOverhang = 10; // pixels the duration text may pass the right margin
 constexpr int LabelLineGap = 5; // pixels between the text height and the bottom margin
-constexpr int TickAbove = 2, TickBelow = 3; // pixels a tick reaches above / below the bottom edge
-constexpr int LabelShiftX = 4, LabelShiftY = 4; // pixels from a tick to its label's corner
-constexpr int UnitRightGap = 4, UnitRise = 10; // pixels from the right edge / above the bottom edge
-
-const QColor Black(0, 0, 0);
-const QColor Gray(128, 128, 128);
-const QColor Silver(192, 192, 192);
-const QColor White(255, 255, 255);
 
 const QString MonoOnlyText = QStringLiteral("Program odczytuje tylko pliki MONO.");
 const QString ErrorCaption = QStringLiteral("Error");
@@ -67,16 +59,6 @@ void decode(const std::uint8_t* bytes, std::size_t count, int bytesPerSample, st
 
 } // namespace
 
-// The plot area inside the margins, named as the chart names its own.
-struct TWaveGraph::TPlotArea
-{
-    int LeftMargin, TopMargin, RightMargin, BottomMargin, Width, Height;
-    int PlotWidth() const { return Width - LeftMargin - RightMargin; }
-    int PlotHeight() const { return Height - BottomMargin - TopMargin; }
-    int PlotBottom() const { return Height - BottomMargin; }
-    int PlotRight() const { return Width - RightMargin; }
-};
-
 TWaveGraph::TWaveGraph(QWidget* owner)
     : TImage(owner)
 {
@@ -100,7 +82,7 @@ void TWaveGraph::SetZoom(double value)
         FirstSample = saturated(lastFullWindow);
 }
 
-TWaveGraph::TPlotArea TWaveGraph::plotArea() const
+TPlotArea TWaveGraph::plotArea() const
 {
     return {LeftMargin, TopMargin, RightMargin, BottomMargin, width(), height()};
 }
@@ -110,17 +92,17 @@ void TWaveGraph::Clear()
     DiscardPicture();
     TCanvas& canvas = Canvas();
     canvas.SetPenStyle(TPenStyle::Solid);
-    canvas.SetPenColor(Black);
-    canvas.SetBrushColor(Black);
+    canvas.SetPenColor(NamedColor::Black);
+    canvas.SetBrushColor(NamedColor::Black);
     canvas.FillRect(0, 0, width(), height());
 }
 
 void TWaveGraph::DrawAxes()
 {
     TCanvas& canvas = Canvas();
-    canvas.SetPenColor(Gray);
+    canvas.SetPenColor(NamedColor::Gray);
     canvas.SetPenStyle(TPenStyle::Solid);
-    canvas.SetFontColor(White);
+    canvas.SetFontColor(NamedColor::White);
 
     const QString duration = FormatValue(SampleCount * TimeStep, 1);
     RightMargin = canvas.TextWidth(duration) - DurationTextOverhang;
@@ -128,6 +110,7 @@ void TWaveGraph::DrawAxes()
     LeftMargin = AxisLeftMargin;
     TopMargin = AxisTopMargin;
     const TPlotArea a = plotArea();
+    TPlotFramePainter frame(canvas, a);
 
     // Time axis: a tick and the time of its sample, counted from the start
     // of the wave, at each of the DivisionsX + 1 division points.
@@ -135,33 +118,20 @@ void TWaveGraph::DrawAxes()
     const long double samplesPerDivision = VisibleCount / static_cast<long double>(DivisionsX);
     for (int m = 0; m <= DivisionsX; ++m) {
         const int x = a.LeftMargin + Nearest(m * tickSpacing);
-        canvas.MoveTo(x, a.PlotBottom() - TickAbove);
-        canvas.LineTo(x, a.PlotBottom() + TickBelow);
         const int time = Nearest((m * samplesPerDivision + FirstSample) * TimeStep);
-        canvas.TextOut(x - LabelShiftX, a.PlotBottom() + LabelShiftY, QString::number(time));
+        frame.XTick(x, TPlotFramePainter::XLabel(a, x, QString::number(time)));
     }
 
-    canvas.SetPenStyle(TPenStyle::Dot);
-    if (MaxY != MinY) {
-        const long double range = std::int64_t(MaxY) - MinY;
-        const int y0 = a.PlotBottom() + Nearest(MinY / range * a.PlotHeight());
-        canvas.MoveTo(a.LeftMargin, y0);
-        canvas.LineTo(a.PlotRight(), y0);
+    const TAxisMap rows = rowMap(a);
+    if (!rows.Empty()) {
+        const int y0 = a.Bottom() - rows.Offset(0.0L);
+        frame.DottedLine(a.LeftMargin, y0, a.Right(), y0);
     }
-
-    canvas.SetPenStyle(TPenStyle::Solid);
-    canvas.MoveTo(a.LeftMargin, a.PlotBottom());
-    canvas.LineTo(a.PlotRight(), a.PlotBottom());
-    canvas.MoveTo(a.LeftMargin, a.TopMargin);
-    canvas.LineTo(a.PlotRight(), a.TopMargin);
-    canvas.MoveTo(a.LeftMargin, a.TopMargin);
-    canvas.LineTo(a.LeftMargin, a.PlotBottom());
-    canvas.MoveTo(a.PlotRight(), a.TopMargin);
-    canvas.LineTo(a.PlotRight(), a.PlotBottom());
+    frame.Frame();
 
     // Drawn last, on its opaque cell: it blanks the frame lines under it.
-    canvas.SetFontColor(Silver);
-    canvas.TextOut(a.Width - canvas.TextWidth(UnitX) - UnitRightGap, a.PlotBottom() - UnitRise, UnitX);
+    canvas.SetFontColor(NamedColor::Silver);
+    frame.UnitX(UnitX);
 }
 
 void TWaveGraph::Redraw()
@@ -176,7 +146,7 @@ void TWaveGraph::Redraw()
         canvas.SetPenColor(WaveColor);
         const int middle = a.TopMargin + a.PlotHeight() / 2;
         canvas.MoveTo(a.LeftMargin, middle);
-        canvas.LineTo(a.PlotRight(), middle);
+        canvas.LineTo(a.Right(), middle);
     }
 }
 
@@ -192,12 +162,10 @@ void TWaveGraph::drawWave(const TPlotArea& a)
     if (first >= end)
         return;
 
-    // Divided first, as the rule states: the order decides how exact halves
-    // round.
-    FColumns.SetScale(VisibleCount, a.PlotWidth());
-    FRows.SetScale(std::int64_t(MaxY) - MinY, a.PlotHeight());
-    const auto column = [&](std::int64_t i) { return a.LeftMargin + FColumns.Offset(i); };
-    const auto row = [&](std::int32_t value) { return a.PlotBottom() - FRows.Offset(std::int64_t(value) - MinY); };
+    const TAxisMap columns(0, VisibleCount, a.PlotWidth());
+    const TAxisMap rows = rowMap(a);
+    const auto column = [&](std::int64_t i) { return a.LeftMargin + columns.Offset(static_cast<long double>(i)); };
+    const auto row = [&](std::int32_t value) { return a.Bottom() - rows.Offset(static_cast<long double>(value)); };
     const std::int32_t* shown = Samples.data() + FirstSample;
 
     TCanvas& canvas = Canvas();
@@ -205,6 +173,11 @@ void TWaveGraph::drawWave(const TPlotArea& a)
     canvas.MoveTo(column(first), row(shown[first]));
     for (std::int64_t i = first; i < end; ++i)
         canvas.LineTo(column(i), row(shown[i]));
+}
+
+TAxisMap TWaveGraph::rowMap(const TPlotArea& a) const
+{
+    return TAxisMap(MinY, MaxY, a.PlotHeight());
 }
 
 void TWaveGraph::readHeader(TByteFile& file)

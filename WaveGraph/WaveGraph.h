@@ -1,9 +1,10 @@
 #pragma once
 
-#include "WaveGraph/PixelScale.h"
 #include "WaveGraph/RiffHeader.h"
+#include "canvas/AxisMap.h"
 #include "canvas/Colors.h"
 #include "canvas/Image.h"
+#include "canvas/PlotFrame.h"
 
 #include <QColor>
 #include <QString>
@@ -92,14 +93,11 @@ public:
     std::int32_t CountSamples(const QString& FileName);
 
 private:
-    struct TPlotArea;
     TPlotArea plotArea() const;
+    // Sample values MinY..MaxY onto the plot area's rows, from its bottom.
+    TAxisMap rowMap(const TPlotArea& area) const;
     void drawWave(const TPlotArea& area);
     void readHeader(TByteFile& file);
     std::int32_t countFromHeader();
     void readSamples(TByteFile& file, int bytesPerSample);
-
-    // Sample columns and value rows of the last drawing.
-    TPixelScale FColumns;
-    TPixelScale FRows;
 };

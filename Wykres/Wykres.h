@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Wykres/ChartAxes.h"
+#include "Wykres/ChartRanges.h"
 #include "canvas/Colors.h"
 #include "canvas/Image.h"
 
@@ -12,6 +14,9 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+struct TRedrawInputs;
+class TRedrawCache;
 
 class QAction;
 class QMenu;
@@ -35,34 +40,16 @@ enum class TShiftFlag {
 Q_DECLARE_FLAGS(TShiftState, TShiftFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 
-// Offset in pixels of `value` on an axis that maps min..max onto 0..span,
-// rounded to the nearest pixel (halves to even). The offset is clamped to a
-// range far beyond any picture but far inside int, so callers may add
-// margins to it even for values millions of ranges away; NaN gives 0.
-int ScaleToPixels(double value, double min, double max, int span);
-
-// Where DrawAxes puts the plot area, the ticks and the scale labels, worked
-// out from trace 1's ranges, the axis settings and the text metrics.
-struct TAxesLayout {
-    struct TLabel {
-        int X = 0, Y = 0; // top-left corner of the text
-        QString Text;
-        bool operator==(const TLabel&) const = default;
-    };
-    int LeftMargin = 0, BottomMargin = 0, RightMargin = 0, TopMargin = 0;
-    int PlotWidth = 0, PlotHeight = 0;
-    std::vector<int> XTicks;       // pixel columns, left to right
-    std::vector<TLabel> XLabels;
-    std::vector<int> YTicks;       // pixel rows, bottom to top
-    std::vector<TLabel> YLabels;
-    bool operator==(const TAxesLayout&) const = default;
-};
-
 // A two-trace chart drawn into the image control's picture: trace 1 over
 // trace 2, each scaled to its own ranges (or to common ones), with axes,
 // scale labels, a tooltip read-out of the values under the pointer, an
 // optional selection of a band of points and a popup menu that switches the
 // scales. Nothing repaints until Redraw. Window thread only.
+//
+// The settings are here; the ranges are worked out in ChartRanges.h, the
+// axes laid out and painted in ChartAxes.h, the traces drawn in Wykres.cpp,
+// what redraws keep (and the inputs they compare) in RedrawCache.h, and the
+// pointer and popup menu handled in ChartPointer.cpp.
 class TWykres : public TImage
 {
     Q_OBJECT
@@ -166,23 +153,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    struct TRedrawInputs;
-    struct TLastRedraw;
-    struct TAxesInputs;
-    struct TAxesDrawing;
-    struct TKeptAxes;
-
+    TRangeSettings rangeSettings() const;
+    TAxesSettings axesSettings() const;
     TRedrawInputs redrawInputs() const;
-    bool drawsAsLastRedraw(const TRedrawInputs& inputs);
     bool holdsPoints(const std::vector<double>& x, const std::vector<double>& y) const;
     bool hasPlotArea() const;
-    QString xLabelText(double value, double q) const;
-    TAxesDrawing axesDrawing(const TCanvas& canvas) const;
     void useMargins(const TAxesLayout& layout);
-    void paintAxes(TCanvas& canvas, const TAxesDrawing& axes);
     void paintBackground(TCanvas& canvas, const TRedrawInputs& redrawInputs);
     void drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,
-                   const QColor& color, double minX, double maxX, double minY, double maxY);
+                   const QColor& color, const TRanges& ranges);
     void showMenu();
     void pointerDown(QMouseEvent* event, bool doubleClick);
     void showReadOut();
@@ -193,10 +172,8 @@ private:
     bool FIntegerX = false;
     bool FSymetrycznyX = false;
     bool FSymetrycznyY = false;
-    // What the last drawing redraw drew from and left; none before one.
-    std::unique_ptr<TLastRedraw> FLastRedraw;
-    // The picture Clear and DrawAxes made last in Redraw, with what they drew.
-    std::unique_ptr<TKeptAxes> FKeptAxes;
+    // What the redraws keep between them (see RedrawCache.h).
+    std::unique_ptr<TRedrawCache> FCache;
     // Where on the screen the last plain left press showed its read-out.
     std::optional<QPoint> FReadOutAt;
 };

@@ -1,5 +1,5 @@
 #include "WaveGraph/WaveGraph.h"
-#include "WaveGraph/tests/WavFixture.h"
+#include "testsupport/WavFixture.h"
 
 #include "bench/WidgetBenchmarkMain.h"
 

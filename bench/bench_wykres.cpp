@@ -48,10 +48,8 @@ void BM_Fill693x126(benchmark::State& state)
 // One redraw: fill, ranges, 11 ticks with labels, frame, unit, two 512-point
 // polylines, finished into the picture (text drawing flushed). One live value
 // changes before each, as a new block changes them, so every redraw draws.
-void BM_Redraw693x126(benchmark::State& state)
+void RedrawChanging(benchmark::State& state, TWykres& chart)
 {
-    TWykres chart;
-    SetUp(chart);
     const double last = chart.Wykr1Y[Bins - 1];
     bool odd = false;
     for (auto _ : state) {
@@ -60,6 +58,26 @@ void BM_Redraw693x126(benchmark::State& state)
         chart.Redraw();
         benchmark::DoNotOptimize(chart.Picture().constBits());
     }
+}
+
+void BM_Redraw693x126(benchmark::State& state)
+{
+    TWykres chart;
+    SetUp(chart);
+    RedrawChanging(state, chart);
+}
+
+// BM_Redraw693x126 with the chart shown in its window, as in the program:
+// each redraw also compares what it wrote with what the window shows and
+// repaints the part that changed.
+void BM_ShownRedraw693x126(benchmark::State& state)
+{
+    TWykres chart;
+    SetUp(chart);
+    chart.show();
+    chart.Redraw();
+    QCoreApplication::processEvents();
+    RedrawChanging(state, chart);
 }
 
 // A redraw with nothing changed since the last, as most ticks between two
@@ -80,6 +98,7 @@ void BM_UnchangedRedraw693x126(benchmark::State& state)
 
 BENCHMARK(BM_Fill693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Redraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShownRedraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_UnchangedRedraw693x126)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

@@ -4,7 +4,6 @@
 #include <QStaticText>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,20 +48,12 @@ const TLaidOutText& layOut(const QString& text, const QFont& font, const QFontMe
     return *entry;
 }
 
-// A snapshot's serial, unique across all canvases.
-std::uint64_t nextSnapshotSerial()
-{
-    static std::atomic<std::uint64_t> last{0};
-    return ++last;
-}
-
 } // namespace
 
 TCanvas::TCanvas(QImage& picture)
     : FPicture(picture)
     , FMetrics(FFont)
     , FWritten(picture.width(), picture.height())
-    , FSinceSnapshot(picture.width(), picture.height())
 {
     FWritten.AddWhole();
 }
@@ -80,13 +71,11 @@ void TCanvas::Flush()
 void TCanvas::noteWritten(int left, int top, int right, int bottom)
 {
     FWritten.Add(left, top, right, bottom);
-    FSinceSnapshot.Add(left, top, right, bottom);
 }
 
 void TCanvas::noteAllWritten()
 {
     FWritten.AddWhole();
-    FSinceSnapshot.AddWhole();
 }
 
 void TCanvas::Save(TCanvasSnapshot& snapshot)
@@ -97,9 +86,6 @@ void TCanvas::Save(TCanvasSnapshot& snapshot)
         std::memcpy(snapshot.Pixels.bits(), FPicture.constBits(), std::size_t(FPicture.sizeInBytes()));
     else
         snapshot.Pixels = FPicture.copy();
-    snapshot.Serial = nextSnapshotSerial();
-    FSnapshotSerial = snapshot.Serial;
-    FSinceSnapshot.Clear();
     snapshot.PenColor = FPenColor;
     snapshot.PenStyle = FPenStyle;
     snapshot.BrushColor = FBrushColor;
@@ -112,25 +98,13 @@ bool TCanvas::Restore(const TCanvasSnapshot& snapshot)
     if (snapshot.Pixels.size() != FPicture.size() || snapshot.Pixels.format() != FPicture.format())
         return false;
     Flush();
-    if (FPicture.isNull()) {
-        // Nothing to copy.
-    } else if (snapshot.Serial != 0 && snapshot.Serial == FSnapshotSerial && !FSinceSnapshot.Whole()) {
-        // The picture differs from the snapshot only where it was written
-        // since: a chart's traces over its kept axes, a small part of it.
-        uchar* const to = FPicture.bits();
-        const uchar* const from = snapshot.Pixels.constBits();
-        const qsizetype toStride = FPicture.bytesPerLine(), fromStride = snapshot.Pixels.bytesPerLine();
-        FSinceSnapshot.ForEachSpan([&](int x, int top, int bottom) {
-            for (int y = top; y <= bottom; ++y)
-                reinterpret_cast<QRgb*>(to + y * toStride)[x] = reinterpret_cast<const QRgb*>(from + y * fromStride)[x];
-        });
-        FWritten.Add(FSinceSnapshot);
-    } else {
+    // Copied whole: copying only what was written since costs as much on
+    // the chart's picture, and the whole-picture compare with the screen
+    // that follows runs along rows, not down columns.
+    if (!FPicture.isNull()) {
         std::memcpy(FPicture.bits(), snapshot.Pixels.constBits(), std::size_t(FPicture.sizeInBytes()));
         FWritten.AddWhole();
     }
-    FSnapshotSerial = snapshot.Serial;
-    FSinceSnapshot.Clear();
     FPenColor = snapshot.PenColor;
     FPenStyle = snapshot.PenStyle;
     FBrushColor = snapshot.BrushColor;

@@ -9,7 +9,6 @@
 #include <QPoint>
 #include <QString>
 
-#include <cstdint>
 #include <memory>
 
 enum class TPenStyle { Solid, Dot };
@@ -19,10 +18,6 @@ enum class TPenStyle { Solid, Dot };
 // it once and copies it back.
 struct TCanvasSnapshot
 {
-    // Which saving filled it (0: none). A canvas that last saved or restored
-    // this one copies back only the part it wrote since; the pixels are
-    // therefore not to be changed.
-    std::uint64_t Serial = 0;
     QImage Pixels;
     QColor PenColor;
     TPenStyle PenStyle = TPenStyle::Solid;
@@ -78,9 +73,8 @@ public:
     // Copies the picture and the drawing state into `snapshot`, reusing its
     // pixels' memory when they have the picture's size.
     void Save(TCanvasSnapshot& snapshot);
-    // Puts back a snapshot saved from a picture of this one's size; false,
-    // changing nothing, for one of another size. Putting back the snapshot
-    // last saved or restored copies only what was written since.
+    // Puts back a snapshot saved from a picture of this one's size, whole;
+    // false, changing nothing, for one of another size.
     bool Restore(const TCanvasSnapshot& snapshot);
 
     // What the canvas wrote (restoring included) since it was made or since
@@ -106,8 +100,4 @@ private:
     // The painter of the last text, while it is open.
     std::unique_ptr<QPainter> FTextPainter;
     TWrittenArea FWritten;
-    // Written since the snapshot of serial FSnapshotSerial was saved or
-    // restored, which the picture equals elsewhere.
-    TWrittenArea FSinceSnapshot;
-    std::uint64_t FSnapshotSerial = 0;
 };

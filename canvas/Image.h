@@ -19,6 +19,32 @@
 // no repaint, and a changed one only its changed part (the drawn controls
 // rebuild the whole picture on every redraw, though most of it stays the
 // same from one redraw to the next).
+//
+// WHAT THE DRAWING KEEPS BETWEEN REDRAWS, from the screen inwards:
+//  1. The screen's copy (TImage::FShown): the control's pixels as last
+//     painted into its window. Kept: every pixel. Invalidated by a size
+//     change (the next showing repaints all). Compared only inside the
+//     canvas's written area (TCanvas::Written), so a pixel written but not
+//     noted there stays stale on the screen.
+//  2. The chart's kept background (Wykres/RedrawCache.h, KeepAxes): Clear
+//     and the axes as a canvas snapshot (TCanvas::Save), put back whole by
+//     TCanvas::Restore. Kept: the redraw inputs, trace 1's ranges and the
+//     font it was drawn from, and its drawing. Invalidated by any of them
+//     changing, or a picture of another size.
+//  3. The chart's skipped redraw (Wykres/RedrawCache.h, Repeated): the last
+//     redraw that drew. Kept: its inputs, points and results, and the
+//     picture's key. Invalidated by any input or point changing, and by any
+//     write into the picture (which changes its key) or a new picture.
+//
+// What every drawing call must do: write the picture only through TCanvas
+// (Picture() is read-only), and in every TCanvas call that writes pixels,
+// note a span covering each of them in the written area (noteWritten, or
+// noteAllWritten where the pixels are not known, as for text and restores).
+// A drawn control's redraw inputs (RedrawCache.h) name every setting it
+// draws from. canvas/tests/tst_canvas.cpp checks each call's written area,
+// app/tests/tst_shown.cpp the shown pixels of both drawn controls. A restore
+// copies the whole snapshot back: copying only what was written since it
+// was saved measured no faster on the chart's picture.
 class TImage : public QWidget
 {
     Q_OBJECT

@@ -29,14 +29,6 @@ void TWrittenArea::Add(int left, int top, int right, int bottom)
     FRight = std::max(FRight, right);
 }
 
-void TWrittenArea::Add(const TWrittenArea& other)
-{
-    if (other.FWhole)
-        FWhole = true;
-    else
-        other.ForEachSpan([this](int x, int top, int bottom) { Add(x, top, x, bottom); });
-}
-
 void TWrittenArea::Clear()
 {
     for (int x = FLeft; x <= FRight; ++x) {

@@ -19,8 +19,6 @@ public:
     // Adds columns left..right and rows top..bottom, both ends included and
     // inside the picture. A rectangle over the whole picture makes it whole.
     void Add(int left, int top, int right, int bottom);
-    // Adds what `other`, an area of a picture of the same size, holds.
-    void Add(const TWrittenArea& other);
     // Nothing written from now on.
     void Clear();
 

@@ -1,5 +1,5 @@
 // Writes the reader's test fixtures as the fuzzer's seed corpus.
-#include "WaveGraph/tests/WavFixture.h"
+#include "testsupport/WavFixture.h"
 
 #include <QDir>
 #include <QString>

@@ -8,7 +8,7 @@
 // libraries too, so the reader's reads through Qt come here first and then
 // go on to the C library's read().
 #include "WaveGraph/WaveGraph.h"
-#include "WaveGraph/tests/WavFixture.h"
+#include "testsupport/WavFixture.h"
 
 #include "base/Error.h"
 #include "desktop/MessageBox.h"

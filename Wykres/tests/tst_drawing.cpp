@@ -1,6 +1,7 @@
 #include "Wykres/Wykres.h"
 
 #include "base/Nearest.h"
+#include "canvas/AxisMap.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -178,7 +179,7 @@ private slots:
             f.chart.Wykr1Y[i] = i; // a ramp ending at the top right corner
         f.chart.Redraw();
         const TAxesLayout layout = f.layout();
-        const int lastX = ScaleToPixels(255, f.chart.Wykr1MinX, f.chart.Wykr1MaxX, f.chart.PlotWidth) + f.chart.LeftMargin;
+        const int lastX = TAxisMap(f.chart.Wykr1MinX, f.chart.Wykr1MaxX, f.chart.PlotWidth).Offset(255.0) + f.chart.LeftMargin;
         QCOMPARE(lastX, f.right());
         QCOMPARE(layout.XLabels.back().Text, QStringLiteral("4000"));
         QCOMPARE(layout.XLabels.back().X + 4, lastX);
@@ -336,7 +337,7 @@ private slots:
         ProgramChart f;
         f.chart.Wykr1Y[128] = value;
         f.chart.Redraw();
-        const int px = ScaleToPixels(128, 0, 255, f.chart.PlotWidth) + f.chart.LeftMargin;
+        const int px = TAxisMap(0, 255, f.chart.PlotWidth).Offset(128.0) + f.chart.LeftMargin;
         const QRect columns(px - 3, 0, 4, 126);
         if (above) {
             QVERIFY(f.anyColor(columns & QRect(0, 0, 693, f.chart.TopMargin), Yellow));
@@ -351,7 +352,7 @@ private slots:
     {
         ProgramChart f;
         f.chart.Redraw();
-        const int py = f.bottom() - ScaleToPixels(20000, 0, 10000, f.chart.PlotHeight);
+        const int py = f.bottom() - TAxisMap(0, 10000, f.chart.PlotHeight).Offset(20000.0);
         QCOMPARE(py, f.chart.TopMargin - f.chart.PlotHeight);
     }
 

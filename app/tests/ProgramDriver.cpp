@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 
-#include "WaveGraph/tests/WavFixture.h"
+#include "testsupport/WavFixture.h"
 
 #include <QDeadlineTimer>
 #include <QRegularExpression>

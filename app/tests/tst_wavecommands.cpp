@@ -4,7 +4,7 @@
 #include "WindowFixture.h"
 
 #include "WaveGraph/WaveGraph.h"
-#include "WaveGraph/tests/WavFixture.h"
+#include "testsupport/WavFixture.h"
 #include "app/OpenDialog.h"
 #include "app/StatusBar.h"
 #include "sound/MediaPlayer.h"

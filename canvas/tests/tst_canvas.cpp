@@ -323,10 +323,9 @@ private slots:
         QVERIFY2(held <= most, qPrintable(QString::number(held)));
     }
 
-    // Restoring the snapshot last saved or restored puts back only what was
-    // written since, yet the picture ends exactly as saved, round after
-    // round; the restoring counts as written, since the screen still shows
-    // what it took away.
+    // Restoring a snapshot puts the picture back exactly as saved, round
+    // after round; the restoring counts as written, since the screen still
+    // shows what it took away.
     void restoreCopiesBackWhatWasWritten_data() { writtenAreaHoldsEveryPixelDrawn_data(); }
     void restoreCopiesBackWhatWasWritten()
     {
@@ -353,9 +352,8 @@ private slots:
         }
     }
 
-    // Another snapshot saved in between, or a picture changed by restoring
-    // another one, is put back whole: the part written since is known only
-    // for the snapshot last saved or restored.
+    // With another snapshot saved or restored in between, and from a copy,
+    // each restore puts back its own snapshot's picture.
     void restoreAfterAnotherSnapshotPutsBackAll()
     {
         Fixture f;

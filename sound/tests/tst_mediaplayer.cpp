@@ -1,8 +1,8 @@
 #include "base/Error.h"
 #include "sound/MediaPlayer.h"
+#include "testsupport/WavFixture.h"
 
 #include <QAbstractEventDispatcher>
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -25,22 +26,10 @@ constexpr int PlayTimeoutMs = 5000; // generous bound for files of at most 1 s
 // Writes a canonical 16-bit mono WAV holding a tone of `samples` samples.
 bool WriteWave(const QString& path, int samples, int rate)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    const quint32 dataBytes = quint32(samples) * 2;
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2)
-        << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    for (int i = 0; i < samples; ++i)
-        out << qint16(std::lround(8000 * std::sin(2 * std::numbers::pi * ToneHz * i / rate)));
-    return out.status() == QDataStream::Ok;
+    std::vector<int> tone(static_cast<std::size_t>(samples));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = int(std::lround(8000 * std::sin(2 * std::numbers::pi * ToneHz * double(i) / rate)));
+    return TWavFixture().rate(rate).data(Pcm16(tone)).WriteTo(path);
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes)

@@ -1,8 +1,8 @@
 #include "sound/MediaPlayer.h"
 #include "testsupport/TestProcess.h"
 #include "testsupport/TestSoundServer.h"
+#include "testsupport/WavFixture.h"
 
-#include <QDataStream>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -41,45 +43,44 @@ enum class TSampleFormat { Pcm16, Pcm24, Float32, Extensible16 };
 
 bool WriteRamp(const QString& path, TSampleFormat format)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    const quint16 bits = format == TSampleFormat::Pcm24 ? 24 : format == TSampleFormat::Float32 ? 32 : 16;
-    const quint16 blockAlign = bits / 8;
-    const quint32 dataBytes = FileSamples * blockAlign;
-    const bool extensible = format == TSampleFormat::Extensible16;
-    const quint32 fmtBytes = extensible ? 40 : 16;
-    out.writeRawData("RIFF", 4);
-    out << quint32(4 + 8 + fmtBytes + 8 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    const quint16 tag = extensible ? 0xFFFE : format == TSampleFormat::Float32 ? 3 : 1;
-    out << fmtBytes << tag << quint16(1) << quint32(Rate) << quint32(Rate * blockAlign) << blockAlign << bits;
-    if (extensible) {
-        // Valid bits, channel mask (front centre), then the PCM sub-format GUID.
-        out << quint16(22) << quint16(16) << quint32(4) << quint32(1) << quint16(0) << quint16(0x10)
-            << quint8(0x80) << quint8(0x00) << quint8(0x00) << quint8(0xAA) << quint8(0x00) << quint8(0x38)
-            << quint8(0x9B) << quint8(0x71);
-    }
-    out.writeRawData("data", 4);
-    out << dataBytes;
+    QByteArray data;
     for (int i = 0; i < FileSamples; ++i) {
         const qint16 value = qint16(i + 1);
+        char bytes[4];
         switch (format) {
         case TSampleFormat::Pcm24:
-            out << quint8(0) << qint16(value);
+            qToLittleEndian(std::uint8_t(0), bytes);
+            qToLittleEndian(value, bytes + 1);
+            data.append(bytes, 3);
             break;
         case TSampleFormat::Float32:
-            out << float(value) / 32768.0F;
+            qToLittleEndian(float(value) / 32768.0F, bytes);
+            data.append(bytes, 4);
             break;
         default:
-            out << value;
+            qToLittleEndian(value, bytes);
+            data.append(bytes, 2);
             break;
         }
     }
-    return out.status() == QDataStream::Ok;
+    TWavFixture wave;
+    wave.rate(Rate).data(data);
+    switch (format) {
+    case TSampleFormat::Pcm24:
+        wave.bits(24);
+        break;
+    case TSampleFormat::Float32:
+        wave.bits(32).formatTag(3); // IEEE float
+        break;
+    case TSampleFormat::Extensible16:
+        // Its size, the valid bits, the channel mask (front centre), then
+        // the PCM sub-format GUID.
+        wave.formatTag(0xFFFE).formatExtra(QByteArray::fromHex("16001000040000000100000000001000800000aa00389b71"));
+        break;
+    case TSampleFormat::Pcm16:
+        break;
+    }
+    return wave.WriteTo(path);
 }
 
 std::vector<qint16> ReadSamples(const QString& path)

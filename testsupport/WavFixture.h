@@ -9,9 +9,10 @@
 #include <optional>
 #include <vector>
 
-// A WAV file built byte by byte for the tests: the canonical layout (RIFF
-// header, format chunk, data chunk), with every field the reader looks at
-// settable to values a well-formed file would never hold.
+// A WAV file built byte by byte for the tests, the benchmarks and the fuzz
+// seeds: the canonical layout (RIFF header, format chunk, data chunk), with
+// every field a reader looks at settable, also to values a well-formed file
+// would never hold. Header only: the fuzz build has no test libraries.
 class TWavFixture
 {
 public:
@@ -19,7 +20,10 @@ public:
     TWavFixture& rate(std::int32_t v) { FRate = v; return *this; }
     TWavFixture& bits(std::uint16_t v) { FBits = v; return *this; }
     TWavFixture& data(const QByteArray& v) { FData = v; return *this; }
-    TWavFixture& formatExtra(int v) { FFormatExtra = v; return *this; }
+    TWavFixture& formatTag(std::uint16_t v) { FFormatTag = v; return *this; }
+    // Bytes of the format chunk beyond the usual 16: zeros, or given ones.
+    TWavFixture& formatExtra(int v) { FFormatExtra = QByteArray(v, '\0'); return *this; }
+    TWavFixture& formatExtra(const QByteArray& v) { FFormatExtra = v; return *this; }
     TWavFixture& trailer(const QByteArray& v) { FTrailer = v; return *this; }
     TWavFixture& riffSize(std::int32_t v) { FRiffSize = v; return *this; }
 
@@ -40,14 +44,14 @@ public:
         out.append("RIFF");
         put32(0); // patched below
         out.append("WAVEfmt ");
-        put32(std::uint32_t(16 + FFormatExtra));
-        put16(1); // PCM
+        put32(std::uint32_t(16 + FFormatExtra.size()));
+        put16(FFormatTag);
         put16(FChannels);
         put32(std::uint32_t(FRate));
         put32(std::uint32_t(FRate) * std::uint32_t(blockAlign));
         put16(std::uint16_t(blockAlign));
         put16(FBits);
-        out.append(QByteArray(FFormatExtra, '\0'));
+        out.append(FFormatExtra);
         out.append("data");
         put32(std::uint32_t(FData.size()));
         out.append(FData);
@@ -65,11 +69,12 @@ public:
     }
 
 private:
+    std::uint16_t FFormatTag = 1; // PCM
     std::uint16_t FChannels = 1;
     std::int32_t FRate = 16000; // samples per second
     std::uint16_t FBits = 16;
     QByteArray FData;                      // content of the data chunk
-    int FFormatExtra = 0;                  // bytes of the format chunk beyond the usual 16
+    QByteArray FFormatExtra;               // the format chunk beyond the usual 16 bytes
     QByteArray FTrailer;                   // chunks behind the data chunk
     std::optional<std::int32_t> FRiffSize; // unset: the file's length minus 8
 };

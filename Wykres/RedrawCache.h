@@ -1,0 +1,150 @@
+#pragma once
+
+#include "Wykres/ChartAxes.h"
+#include "Wykres/ChartRanges.h"
+#include "canvas/Canvas.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLocale>
+#include <QSize>
+#include <QString>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// A double compared by its bits: 0 and -0 are written differently, and a
+// NaN draws the same as itself.
+class TExactDouble
+{
+public:
+    // Implicit: it stands for the double it holds.
+    TExactDouble(double value = 0)
+        : FBits(std::bit_cast<std::uint64_t>(value))
+    {
+    }
+    bool operator==(const TExactDouble&) const = default;
+
+private:
+    std::uint64_t FBits;
+};
+
+// A trace's ranges compared by their bits.
+struct TExactRanges
+{
+    TExactDouble MinX, MaxX, MinY, MaxY;
+    bool operator==(const TExactRanges&) const = default;
+};
+TExactRanges ExactRanges(const TRanges& ranges);
+
+// Everything a chart's redraw draws from but the traces' points. A setting
+// that changes the picture is one field here (and one line where the chart
+// fills it in): equal inputs and equal points draw the same picture.
+struct TRedrawInputs
+{
+    // A trace drawn from its points gets its ranges from them, so only one
+    // not drawn from them keeps ranges that count; the others are zero.
+    TExactRanges KeptRanges1, KeptRanges2;
+    TExactDouble FixedMinY, FixedMaxY;
+    TExactDouble StepX;
+    TExactDouble RangeMargin;
+    int NumPoints = 0;
+    int DivisionsX = 0, DivisionsY = 0;
+    int SelFrom = 0, SelTo = 0;
+    bool Wykr1Visible = false, Wykr2Visible = false;
+    bool IntegerX = false;
+    bool SymetrycznyX = false, SymetrycznyY = false;
+    bool FixedY = false;
+    bool AxeXVisible = false, AxeYVisible = false;
+    bool CommonScale = false;
+    bool SelectionMode = false;
+    QColor Wykr1Color, Wykr2Color;
+    QString UnitX, UnitY;
+    QSize Size;
+    // The canvas's font and metrics belong to the picture: a new picture
+    // comes with a new canvas.
+    QLocale Locale; // the labels' decimal separator
+    bool operator==(const TRedrawInputs&) const = default;
+};
+
+// What a redraw leaves in the chart's fields besides the picture.
+struct TRedrawResult
+{
+    TChartRanges Ranges;
+    int LeftMargin = 0, BottomMargin = 0, RightMargin = 0, TopMargin = 0;
+    int PlotWidth = 0, PlotHeight = 0;
+};
+
+// The points of the chart's four arrays, where they stand.
+struct TTracePoints
+{
+    const std::vector<double>& Wykr1X;
+    const std::vector<double>& Wykr1Y;
+    const std::vector<double>& Wykr2X;
+    const std::vector<double>& Wykr2Y;
+};
+
+// What the chart keeps between redraws, and the rule of each keeping:
+//  - the last redraw that drew: its inputs, its points and what it left. A
+//    redraw with equal inputs and points into the picture that one left
+//    untouched (the picture's key is unchanged, it has the control's size)
+//    draws nothing and only puts back what it left. Any write into the
+//    picture changes its key, so a drag text or a new picture after a
+//    resize makes the next redraw draw.
+//  - the last background (Clear and the axes) with what it was drawn from:
+//    the inputs, trace 1's ranges and the canvas's font, and the drawing
+//    they gave. A background with equal inputs, or an equal drawing, is
+//    copied back from the canvas snapshot instead of painted; only one of
+//    the control's size is kept, as Clear leaves the rest of a larger
+//    picture as it was.
+// Window thread only.
+class TRedrawCache
+{
+public:
+    // The result of the last redraw that drew, when the next one with
+    // these inputs and points into `picture` would draw the same again.
+    const TRedrawResult* Repeated(const TRedrawInputs& inputs, const TTracePoints& points, const QImage& picture,
+                                  QSize size) const;
+    // Notes a redraw that drew; the points are assigned into the kept
+    // vectors, so a redraw allocates nothing.
+    void NoteDrawn(TRedrawInputs inputs, const TTracePoints& points, const TRedrawResult& result,
+                   const QImage& picture);
+
+    // What the background is drawn from besides the inputs.
+    struct TAxesKey
+    {
+        TExactRanges Ranges; // trace 1's, which the axes show
+        QFont Font;
+        bool operator==(const TAxesKey&) const = default;
+    };
+    // Puts the kept background back into the canvas when it was drawn from
+    // equal inputs and key; its layout, or none.
+    const TAxesLayout* RestoreAxes(TCanvas& canvas, const TRedrawInputs& inputs, const TAxesKey& key, bool ownSize);
+    // The same for a background whose drawing equals the kept one; the kept
+    // background is then noted as drawn from these inputs and key too.
+    bool RestoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TRedrawInputs& inputs, const TAxesKey& key,
+                     bool ownSize);
+    // Keeps the background just painted into the canvas.
+    void KeepAxes(TCanvas& canvas, TAxesDrawing drawing, const TRedrawInputs& inputs, const TAxesKey& key);
+
+private:
+    struct TLastRedraw
+    {
+        TRedrawInputs Inputs;
+        std::array<std::vector<double>, 4> Points; // Wykr1X, Wykr1Y, Wykr2X, Wykr2Y
+        TRedrawResult Result;
+        qint64 PictureKey;
+    };
+    struct TKeptAxes
+    {
+        TRedrawInputs Inputs;
+        TAxesKey Key;
+        TAxesDrawing Drawing;
+        TCanvasSnapshot Picture;
+    };
+    std::optional<TLastRedraw> FLastRedraw;
+    std::optional<TKeptAxes> FKeptAxes;
+};
