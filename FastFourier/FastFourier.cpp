@@ -80,8 +80,7 @@ long double TFastFourier::Amplitude(quint32 Index) const
 {
     RequireSizedArrays();
     if (Index >= FNumSamples)
-        throw std::out_of_range("Amplitude of bin " + std::to_string(Index)
-                                + " requested, but the transform has only "
+        throw std::out_of_range("Amplitude of bin " + std::to_string(Index) + " requested, but the transform has only "
                                 + std::to_string(FNumSamples) + " bins");
     const long double re = Output[Index].Re;
     const long double im = Output[Index].Im;
@@ -153,9 +152,8 @@ void TFastFourier::RequireSizedArrays() const
 {
     if (Input.size() != FNumSamples || Output.size() != FNumSamples)
         throw std::logic_error("The Fourier transform's Input and Output must have NumSamples ("
-                               + std::to_string(FNumSamples) + ") elements, not "
-                               + std::to_string(Input.size()) + " and "
-                               + std::to_string(Output.size()));
+                               + std::to_string(FNumSamples) + ") elements, not " + std::to_string(Input.size())
+                               + " and " + std::to_string(Output.size()));
 }
 
 void TFastFourier::RequireTransformableLength() const

@@ -11,9 +11,9 @@
 #include <mutex>
 
 inline constexpr quint32 LineInSampleRate = SoundFormat::SampleRate; // Hz, one channel, 16-bit
-inline constexpr int WaveBufferCount = 2;            // one with the device, one being read
-inline constexpr int WaveBufferBytes = 4096;         // 2048 samples: 128 ms
-inline constexpr int LineInBlockSamples = SoundFormat::BlockLength; // published from the start of each full buffer
+inline constexpr int WaveBufferCount = 2;                            // one with the device, one being read
+inline constexpr int WaveBufferBytes = 4096;                         // 2048 samples: 128 ms
+inline constexpr int LineInBlockSamples = SoundFormat::BlockLength;  // published from the start of each full buffer
 
 // Keeps the default sound input recording into two buffers used in turn and
 // publishes the first 512 samples of each full buffer in LineInSamples,
@@ -44,9 +44,9 @@ extern std::mutex LineInLock;
 
 // Capture state. Written by Start and Stop on the window thread and by the
 // buffer-full handling on the capture thread; read elsewhere only by tests.
-extern std::atomic<bool> Stopping;   // set by Stop: notifications are ignored
-extern TWaveInHandle WaveInHandle;   // null while no input is open
+extern std::atomic<bool> Stopping; // set by Stop: notifications are ignored
+extern TWaveInHandle WaveInHandle; // null while no input is open
 extern TWaveFormat WaveFormat;
-extern qint16 NextBuffer;            // the buffer to queue at the next notification
+extern qint16 NextBuffer; // the buffer to queue at the next notification
 extern std::array<std::unique_ptr<char[]>, WaveBufferCount> WaveBuffers;
-extern std::array<TWaveHeader, WaveBufferCount> WaveHeaders;   // header i describes buffer i
+extern std::array<TWaveHeader, WaveBufferCount> WaveHeaders; // header i describes buffer i

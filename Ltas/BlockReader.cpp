@@ -30,9 +30,11 @@ TBlockReader::TBlockReader(const QString& path, double fromSeconds, std::optiona
     FEnd = toSeconds ? FrameAt(*toSeconds, FFile.SampleRate(), frames) : frames;
     const double length = double(frames) / FFile.SampleRate();
     if (FFirst >= frames)
-        throw TLtasError(QStringLiteral("%1 is %2 s long: from %3 s on there is nothing").arg(path).arg(length).arg(fromSeconds));
+        throw TLtasError(
+            QStringLiteral("%1 is %2 s long: from %3 s on there is nothing").arg(path).arg(length).arg(fromSeconds));
     if (FFirst >= FEnd)
-        throw TLtasError(QStringLiteral("%1: the range %2 s .. %3 s holds no sample").arg(path).arg(fromSeconds).arg(*toSeconds));
+        throw TLtasError(
+            QStringLiteral("%1: the range %2 s .. %3 s holds no sample").arg(path).arg(fromSeconds).arg(*toSeconds));
     if (FFirst > 0)
         FFile.Seek(FFirst);
 }

@@ -42,9 +42,9 @@ class TVoiceSpectrum
 {
 public:
     static constexpr int BlockLength = SoundFormat::BlockLength;
-    static constexpr int WindowLength = 4 * BlockLength;        // samples, 128 ms
-    static constexpr int Step = WindowLength / 2;               // samples, 64 ms
-    static constexpr int TransformLength = WindowLength;        // points, 7.8125 Hz apart
+    static constexpr int WindowLength = 4 * BlockLength; // samples, 128 ms
+    static constexpr int Step = WindowLength / 2;        // samples, 64 ms
+    static constexpr int TransformLength = WindowLength; // points, 7.8125 Hz apart
     static constexpr int BinsPerPoint = TransformLength / SpectrumAnalysis::TransformLength;
 
     TVoiceSpectrum();
@@ -62,11 +62,11 @@ public:
 private:
     void transform();
 
-    std::vector<double> FWindow;  // the Hann weights
-    double FWindowEnergy = 0;     // the sum of their squares
-    std::vector<double> FSamples; // the latest WindowLength samples, oldest first
+    std::vector<double> FWindow;                                  // the Hann weights
+    double FWindowEnergy = 0;                                     // the sum of their squares
+    std::vector<double> FSamples;                                 // the latest WindowLength samples, oldest first
     std::array<double, WindowLength / BlockLength> FBlockPeaks{}; // of the blocks in FSamples
-    int FFresh = 0;               // samples since the last window: the first ends Step samples in
+    int FFresh = 0; // samples since the last window: the first ends Step samples in
     TRealFourier FFourier;
     std::vector<double> FBinPower;
     std::vector<double> FSpectrum;

@@ -7,7 +7,7 @@ namespace {
 
 const double QuarterDecibel = std::pow(10.0, 0.25 / 20); // amplitude ratio
 constexpr double LowestEdge = 0.01;                      // chart Y units
-constexpr double TopEdge = 1 << 21; // chart Y units, beyond any sample the reader lets through
+constexpr double TopEdge = 1 << 21;                      // chart Y units, beyond any sample the reader lets through
 
 } // namespace
 

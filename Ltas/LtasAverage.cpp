@@ -40,7 +40,8 @@ void TLtasAverage::AddSpectrum(const std::vector<double>& spectrum)
     }
     // The program's calibration, one block per tick: the first blocks only
     // settle, the next ones measure.
-    NoiseGate::MeasureStep(int(FBlocksSeen - 1), [peak] { return peak; }, FLevelCandidate, FCalibratedLevel);
+    NoiseGate::MeasureStep(
+        int(FBlocksSeen - 1), [peak] { return peak; }, FLevelCandidate, FCalibratedLevel);
     FCalibrationSpectra.emplace_back(spectrum.begin(), spectrum.begin() + FNumPoints);
     FCalibrationPeaks.push_back(peak);
     if (FBlocksSeen == NoiseGate::CalibrationLength)

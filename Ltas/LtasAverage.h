@@ -10,8 +10,7 @@
 // Where the noise gate of an average comes from.
 struct TLtasGate
 {
-    enum class TRule
-    {
+    enum class TRule {
         Recording, // from the levels of the whole recording, once it is read
         StartUp,   // calibrated on the first blocks, as the program does at start-up
         Given,     // Level, as given
@@ -22,8 +21,7 @@ struct TLtasGate
 
 // How the spectra are averaged per point: the root of the mean square (the
 // average power, in amplitude units) or the mean amplitude.
-enum class TLtasMean
-{
+enum class TLtasMean {
     Power,
     Amplitude,
 };
@@ -87,7 +85,7 @@ private:
     std::vector<double> FCalibrationPeaks;
     std::vector<double> FTerms; // what a spectrum adds to the sums: its values or their squares
     std::vector<double> FSum;
-    TLevelBands FBands;         // the recording's gate: sums by level until it is chosen
+    TLevelBands FBands; // the recording's gate: sums by level until it is chosen
     long long FBlocksSeen = 0;
     long long FBlocksUsed = 0;
     long long FBlocksSilent = 0;

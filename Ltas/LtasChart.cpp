@@ -28,7 +28,8 @@ void DrawLegend(QImage& picture, const TWykres& chart, const std::vector<TLegend
         QString blocks = QStringLiteral(": %1 blocks").arg(entry.Blocks);
         if (entry.TopHz > 0)
             blocks += QStringLiteral(", none above %1 Hz").arg(entry.TopHz, 0, 'f', 0);
-        const QString name = metrics.elidedText(entry.Name, Qt::ElideMiddle, textWidth - metrics.horizontalAdvance(blocks));
+        const QString name = metrics.elidedText(entry.Name, Qt::ElideMiddle,
+                                                textWidth - metrics.horizontalAdvance(blocks));
         lines.append(name + blocks);
         width = std::max(width, metrics.horizontalAdvance(lines.back()));
     }
@@ -43,8 +44,8 @@ void DrawLegend(QImage& picture, const TWykres& chart, const std::vector<TLegend
     const QColor colours[] = {chart.Wykr1Color, chart.Wykr2Color};
     for (int i = 0; i < lines.size() && i < 2; ++i) {
         painter.setPen(colours[i]);
-        painter.drawText(box.left() + LegendPadding, box.top() + LegendPadding + i * metrics.height() + metrics.ascent(),
-                         lines[i]);
+        painter.drawText(box.left() + LegendPadding,
+                         box.top() + LegendPadding + i * metrics.height() + metrics.ascent(), lines[i]);
     }
 }
 

@@ -33,7 +33,7 @@ struct TOutput
     QString Path;
     QString Kind;
     QString Suffix;
-    QString Example; // the command line the user most likely meant
+    QString Example;   // the command line the user most likely meant
     QByteArray Header; // how a file of this command of the kind starts; empty: any
 };
 
@@ -61,8 +61,12 @@ void CheckOutputs(const TLtasOptions& options)
 {
     std::vector<TOutput> outputs;
     if (!options.PngPath.isEmpty() && options.PngPath != StandardOutput)
-        outputs.push_back({QStringLiteral("--png"), options.PngPath, QStringLiteral("a PNG picture"),
-                           QStringLiteral("png"), QStringLiteral("--png chart.png"), {}});
+        outputs.push_back({QStringLiteral("--png"),
+                           options.PngPath,
+                           QStringLiteral("a PNG picture"),
+                           QStringLiteral("png"),
+                           QStringLiteral("--png chart.png"),
+                           {}});
     if (!options.CsvPath.isEmpty() && options.CsvPath != StandardOutput)
         outputs.push_back({QStringLiteral("--csv"), options.CsvPath, QStringLiteral("a CSV file"),
                            QStringLiteral("csv"), QStringLiteral("--csv ltas.csv"), QByteArray("frequency_hz,")});
@@ -86,7 +90,8 @@ void CheckOutputs(const TLtasOptions& options)
         const QString meant = QStringLiteral("did you mean %1 %2?").arg(output.Example, inputs.join(QLatin1Char(' ')));
         for (const QString& input : options.Files) {
             if (!target.isEmpty() && target == QFileInfo(input).canonicalFilePath())
-                throw TLtasError(QStringLiteral("will not overwrite the input %1 with %2; %3").arg(input, output.Kind, meant),
+                throw TLtasError(QStringLiteral("will not overwrite the input %1 with %2; %3")
+                                     .arg(input, output.Kind, meant),
                                  TLtasError::UsageExit);
         }
         if (info.isDir())
@@ -103,8 +108,9 @@ void CheckOutputs(const TLtasOptions& options)
                              TLtasError::UsageExit);
         // A CSV of the user's own, not one this command wrote.
         if (info.isFile() && !output.Header.isEmpty() && !StartsWith(output.Path, output.Header))
-            throw TLtasError(QStringLiteral("will not replace %1, which is not a CSV file this command wrote (it does not "
-                                            "start with \"%2\"); give a new name")
+            throw TLtasError(QStringLiteral(
+                                 "will not replace %1, which is not a CSV file this command wrote (it does not "
+                                 "start with \"%2\"); give a new name")
                                  .arg(output.Path, QString::fromLatin1(output.Header)),
                              TLtasError::UsageExit);
         // Known before hours of audio are read.
@@ -190,13 +196,13 @@ int RunLtas(const QStringList& arguments)
             Write(options.CsvPath, LtasCsv(options.Files, spectra, bandPoints, SpectrumAnalysis::HertzPerPoint),
                   QStringLiteral("the CSV"));
         if (!options.PngPath.isEmpty())
-            WritePng(options.PngPath, DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr,
-                                                    options.PngSize, legend));
+            WritePng(options.PngPath,
+                     DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr, options.PngSize, legend));
         if (!measures.empty()) {
             Write(options.MeasuresPath, MeasuresCsv(options.Files, measures), QStringLiteral("the measures"));
             // On standard output only when no other output is asked for.
             const bool aloneOnOutput = options.MeasuresPath != StandardOutput && options.PngPath.isEmpty()
-                                       && options.CsvPath.isEmpty();
+                && options.CsvPath.isEmpty();
             QStringList names;
             for (const QString& path : options.Files)
                 names.append(QFileInfo(path).fileName());

@@ -25,8 +25,9 @@ QByteArray LtasCsv(const QStringList& names, const std::vector<std::vector<doubl
         csv += ',' + CsvField(name);
     csv += "\r\n";
     const std::size_t points = columns.empty() ? 0 : columns.front().size();
-    const std::size_t rows =
-        bandPoints.empty() ? 0 : std::min(points, *std::max_element(bandPoints.begin(), bandPoints.end()));
+    const std::size_t rows = bandPoints.empty()
+        ? 0
+        : std::min(points, *std::max_element(bandPoints.begin(), bandPoints.end()));
     for (std::size_t i = 0; i < rows; ++i) {
         csv += QByteArray::number(double(i) * hertzPerPoint, 'f', 3);
         for (std::size_t c = 0; c < columns.size(); ++c) {

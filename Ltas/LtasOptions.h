@@ -19,18 +19,18 @@ struct TLtasOptions
 
     bool Help = false;
     bool Version = false;
-    QString PngPath;                          // "-": standard output; empty: no picture
+    QString PngPath; // "-": standard output; empty: no picture
     QSize PngSize{DefaultWidth, DefaultHeight};
-    QString CsvPath;                          // "-": standard output; empty: no CSV
-    QString MeasuresPath;                     // "-": standard output; empty: no measures
-    bool Wide = false;                        // 0 .. 8000 Hz instead of 0 .. 4000 Hz
+    QString CsvPath;      // "-": standard output; empty: no CSV
+    QString MeasuresPath; // "-": standard output; empty: no measures
+    bool Wide = false;    // 0 .. 8000 Hz instead of 0 .. 4000 Hz
     double FromSeconds = 0.0;
     std::optional<double> ToSeconds;
-    TLtasGate Gate;                           // the recording's levels unless --gate
+    TLtasGate Gate; // the recording's levels unless --gate
     TLtasMean Mean = TLtasMean::Power;
-    bool ChartAverage = false;                // the live chart's blocks and weights instead of the tapered window
-    int Channel = 0;                          // 1 ..: that channel alone; 0: the mean of all
-    QStringList Files;                        // the recording, then the template
+    bool ChartAverage = false; // the live chart's blocks and weights instead of the tapered window
+    int Channel = 0;           // 1 ..: that channel alone; 0: the mean of all
+    QStringList Files;         // the recording, then the template
 
     // Throws TLtasError (usage exit) with a one-line reason. Without --png,
     // --csv and --measures the CSV goes to standard output.

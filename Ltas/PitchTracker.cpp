@@ -25,8 +25,8 @@ constexpr int LagStep = 2;
 constexpr double LagRate = SampleRate / LagStep;
 constexpr int CorrelationLength = TVoiceSpectrum::TransformLength / LagStep; // bins used: 0 .. this / 2
 
-constexpr int SincHalfWidth = 10;     // lags either side in the interpolation
-constexpr int RefinementSteps = 16;   // each keeps two thirds of the interval: to 0.003 lag
+constexpr int SincHalfWidth = 10;   // lags either side in the interpolation
+constexpr int RefinementSteps = 16; // each keeps two thirds of the interval: to 0.003 lag
 
 // The autocorrelation between its lags: it holds no frequency above half the
 // lag rate, so sinc interpolation (under a smooth taper) gives it back where
@@ -158,8 +158,9 @@ std::vector<double> TPitchTracker::VoicedPitch() const
             return voicingCost;
         if (!fromVoiced)
             return 0.0;
-        return jumpCost * std::abs(std::log2(double(FFrames[frame - 1][std::size_t(from)].Hertz)
-                                             / double(FFrames[frame][std::size_t(to)].Hertz)));
+        return jumpCost
+            * std::abs(std::log2(double(FFrames[frame - 1][std::size_t(from)].Hertz)
+                                 / double(FFrames[frame][std::size_t(to)].Hertz)));
     };
 
     std::vector<std::array<std::uint8_t, states>> back(FFrames.size());

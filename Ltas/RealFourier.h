@@ -15,7 +15,7 @@ public:
     // length: a power of two, 4 or more.
     explicit TRealFourier(int length);
 
-    std::vector<double> Input;   // N samples
+    std::vector<double> Input;    // N samples
     std::vector<TComplex> Output; // bins 0 .. N / 2, rewritten by Execute
 
     void Execute();

@@ -109,7 +109,8 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                              .arg(path)
                              .arg(file.Channels()));
     if (average.BlocksSilent() == average.BlocksSeen())
-        throw TLtasError(QStringLiteral("%1 is silent: every sample of its %2 blocks is 0").arg(path).arg(average.BlocksSeen()));
+        throw TLtasError(
+            QStringLiteral("%1 is silent: every sample of its %2 blocks is 0").arg(path).arg(average.BlocksSeen()));
     std::vector<double> mean = average.Mean();
     if (mean.empty())
         throw TLtasError(QStringLiteral("%1: no block of %2 reaches the noise gate %3; give a lower --gate")
@@ -122,13 +123,14 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     result.Mean = std::move(mean);
     result.BandPoints = bandPoints;
     result.Blocks = average.BlocksUsed();
-    result.Report.append(QStringLiteral("%1: %2 of %3 blocks averaged (%4%5), noise gate %6")
-                             .arg(path)
-                             .arg(average.BlocksUsed())
-                             .arg(average.BlocksSeen())
-                             .arg(options.Mean == TLtasMean::Power ? QStringLiteral("power") : QStringLiteral("amplitude"))
-                             .arg(options.ChartAverage ? QStringLiteral(", as the live chart") : QString())
-                             .arg(GateText(average)));
+    result.Report.append(
+        QStringLiteral("%1: %2 of %3 blocks averaged (%4%5), noise gate %6")
+            .arg(path)
+            .arg(average.BlocksUsed())
+            .arg(average.BlocksSeen())
+            .arg(options.Mean == TLtasMean::Power ? QStringLiteral("power") : QStringLiteral("amplitude"))
+            .arg(options.ChartAverage ? QStringLiteral(", as the live chart") : QString())
+            .arg(GateText(average)));
     const std::size_t shown = options.Wide ? SpectrumAnalysis::WidePoints : SpectrumAnalysis::NarrowPoints;
     if (bandPoints < shown)
         result.Report.append(QStringLiteral("%1: recorded at %2 Hz, so it has no level above %3 Hz")
@@ -141,10 +143,11 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                                  .arg(path)
                                  .arg(average.BlocksUsed() * blockStep * 1000 / TBlockReader::SampleRate));
     if (file.SamplesRead() > 0 && double(file.FullScaleSamples()) > MostClippedShare * double(file.SamplesRead()))
-        result.Report.append(QStringLiteral("%1: warning: %2 % of the samples are at full scale: levels above 2 kHz "
-                                            "are not to be trusted")
-                                 .arg(path)
-                                 .arg(std::lround(100.0 * double(file.FullScaleSamples()) / double(file.SamplesRead()))));
+        result.Report.append(
+            QStringLiteral("%1: warning: %2 % of the samples are at full scale: levels above 2 kHz "
+                           "are not to be trusted")
+                .arg(path)
+                .arg(std::lround(100.0 * double(file.FullScaleSamples()) / double(file.SamplesRead()))));
     if (measure)
         result.Measures = TVoiceMeasures::Measure(PowerOf(voiceAverage ? *voiceAverage : average, bandPoints),
                                                   file.SampleRate() / 2.0, pitch->VoicedPitch(), pitch->Frames());

@@ -15,9 +15,9 @@
 // recording cannot be averaged.
 struct TRecordingAnalysis
 {
-    std::vector<double> Mean;  // WidePoints values; 0 above the recording's band
+    std::vector<double> Mean;   // WidePoints values; 0 above the recording's band
     std::size_t BandPoints = 0; // the points within the recording's band
-    long long Blocks = 0;      // averaged
+    long long Blocks = 0;       // averaged
     std::optional<TVoiceMeasures> Measures;
     QStringList Report;
 

@@ -61,8 +61,8 @@ void TResampler::run(const float* input, std::size_t length, std::vector<float>&
         output.resize(start + room);
         std::size_t used = 0, produced = 0;
         const float* rest = input ? input + consumed : nullptr;
-        const soxr_error_t error =
-            soxr_process(FSoxr, rest, length - consumed, &used, output.data() + start, room, &produced);
+        const soxr_error_t error = soxr_process(FSoxr, rest, length - consumed, &used, output.data() + start, room,
+                                                &produced);
         output.resize(start + produced);
         if (error)
             throw TLtasError(QStringLiteral("sample-rate conversion failed: %1").arg(QString::fromLatin1(error)));

@@ -6,8 +6,8 @@
 
 // Streaming sample-rate conversion of a mono signal with soxr's high quality
 // (20-bit, linear phase) and a passband widened to 98 % of the lower Nyquist
-// frequency; a signal already at the output rate passes through untouched. Output follows input without the filter's delay: the first
-// output sample is the one at the first input sample's time.
+// frequency; a signal already at the output rate passes through untouched. Output follows input without the filter's
+// delay: the first output sample is the one at the first input sample's time.
 class TResampler
 {
 public:

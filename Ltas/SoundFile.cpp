@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float FullScale = 32768.0f;      // 16-bit sample units per unit of libsndfile's float
+constexpr float FullScale = 32768.0f;       // 16-bit sample units per unit of libsndfile's float
 constexpr sf_count_t MostSamples = 1 << 18; // interleaved samples per read, 1 MiB
 // The largest positive 16-bit sample, the lowest magnitude that counts as full
 // scale: a clipped 16-bit recording holds it or -32768.
@@ -36,9 +36,8 @@ TSoundFile::TSoundFile(const QString& path, int channel)
     if (!FFile) {
         const int error = sf_error(nullptr);
         const QString reason = error == SF_ERR_UNRECOGNISED_FORMAT || error == SF_ERR_MALFORMED_FILE
-                                   ? QStringLiteral("not a sound file libsndfile reads (%1)")
-                                         .arg(QString::fromLocal8Bit(sf_strerror(nullptr)))
-                                   : QString::fromLocal8Bit(sf_strerror(nullptr));
+            ? QStringLiteral("not a sound file libsndfile reads (%1)").arg(QString::fromLocal8Bit(sf_strerror(nullptr)))
+            : QString::fromLocal8Bit(sf_strerror(nullptr));
         throw TLtasError(QStringLiteral("cannot read %1: %2").arg(path, reason));
     }
     if (FInfo.samplerate <= 0 || FInfo.channels <= 0) {
@@ -47,7 +46,10 @@ TSoundFile::TSoundFile(const QString& path, int channel)
     }
     if (FChannel > FInfo.channels) {
         sf_close(FFile);
-        throw TLtasError(QStringLiteral("%1 has %2 channel(s): there is no channel %3").arg(path).arg(FInfo.channels).arg(FChannel),
+        throw TLtasError(QStringLiteral("%1 has %2 channel(s): there is no channel %3")
+                             .arg(path)
+                             .arg(FInfo.channels)
+                             .arg(FChannel),
                          TLtasError::UsageExit);
     }
 }
@@ -60,7 +62,8 @@ TSoundFile::~TSoundFile()
 void TSoundFile::Seek(sf_count_t frame)
 {
     if (sf_seek(FFile, frame, SEEK_SET) != frame)
-        throw TLtasError(QStringLiteral("cannot seek in %1: %2").arg(FPath, QString::fromLocal8Bit(sf_strerror(FFile))));
+        throw TLtasError(
+            QStringLiteral("cannot seek in %1: %2").arg(FPath, QString::fromLocal8Bit(sf_strerror(FFile))));
     FPosition = frame;
 }
 
@@ -126,9 +129,9 @@ double TSoundFile::MonoMeanSquare() const
 
 void TSoundFile::refuse(float sample, sf_count_t frame) const
 {
-    const QString what = std::isnan(sample)   ? QStringLiteral("is not a number")
-                         : std::isinf(sample) ? QStringLiteral("is infinite")
-                                              : QStringLiteral("is %1 times full scale").arg(double(sample), 0, 'g', 3);
+    const QString what = std::isnan(sample) ? QStringLiteral("is not a number")
+        : std::isinf(sample)                ? QStringLiteral("is infinite")
+                                            : QStringLiteral("is %1 times full scale").arg(double(sample), 0, 'g', 3);
     throw TLtasError(QStringLiteral("%1: the sample at %2 s %3; a recording holds none such")
                          .arg(FPath)
                          .arg(double(frame) / FInfo.samplerate, 0, 'f', 6)

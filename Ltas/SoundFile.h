@@ -56,7 +56,7 @@ private:
     QString FPath;
     SF_INFO FInfo{};
     SNDFILE* FFile = nullptr;
-    int FChannel; // 0: the mean of all
+    int FChannel;             // 0: the mean of all
     sf_count_t FPosition = 0; // frame of the next read
     std::vector<float> FInterleaved;
     long long FSamplesRead = 0;

@@ -75,7 +75,7 @@ std::optional<double> Difference(const std::vector<double>& power, double nyquis
 } // namespace
 
 const std::array<const char*, TVoiceMeasures::Count> TVoiceMeasures::Names = {
-    "alpha_ratio_db", "hammarberg_index_db", "energy_ratio_2_4k_db", "ltas_slope_db", "f0_median_hz",
+    "alpha_ratio_db", "hammarberg_index_db", "energy_ratio_2_4k_db", "ltas_slope_db",   "f0_median_hz",
     "f0_p5_hz",       "f0_p95_hz",           "f0_median_note",       "voiced_fraction",
 };
 
@@ -175,9 +175,9 @@ QByteArray MeasuresCsv(const QStringList& names, const std::vector<TVoiceMeasure
 QString MeasuresTable(const QStringList& names, const std::vector<TVoiceMeasures>& measures)
 {
     static const char* const labels[] = {
-        "alpha ratio (dB)",      "Hammarberg index (dB)", "energy 2-4 kHz vs 0-2 kHz (dB)",
-        "LTAS slope (dB)",       "pitch median (Hz)",     "pitch 5th percentile (Hz)",
-        "pitch 95th percentile (Hz)", "pitch median (note)", "voiced fraction",
+        "alpha ratio (dB)",  "Hammarberg index (dB)",     "energy 2-4 kHz vs 0-2 kHz (dB)", "LTAS slope (dB)",
+        "pitch median (Hz)", "pitch 5th percentile (Hz)", "pitch 95th percentile (Hz)",     "pitch median (note)",
+        "voiced fraction",
     };
     constexpr int labelWidth = 32, columnWidth = 14;
     // A long name keeps its end, where the names of takes differ.

@@ -14,16 +14,15 @@
 // frame is voiced.
 struct TVoiceMeasures
 {
-    enum TIndex
-    {
-        AlphaRatio,   // mean energy level 1 .. 5 kHz minus 50 Hz .. 1 kHz, dB
-        Hammarberg,   // highest level 0 .. 2 kHz minus highest 2 .. 5 kHz, dB
-        EnergyRatio,  // mean energy level 2 .. 4 kHz minus 0 .. 2 kHz, dB
-        Slope,        // mean energy level 1 .. 4 kHz minus 0 .. 1 kHz, dB
-        PitchMedian,  // Hz
-        PitchLow,     // 5th percentile, Hz
-        PitchHigh,    // 95th percentile, Hz
-        PitchNote,    // the median's nearest note: a name, not a number
+    enum TIndex {
+        AlphaRatio,  // mean energy level 1 .. 5 kHz minus 50 Hz .. 1 kHz, dB
+        Hammarberg,  // highest level 0 .. 2 kHz minus highest 2 .. 5 kHz, dB
+        EnergyRatio, // mean energy level 2 .. 4 kHz minus 0 .. 2 kHz, dB
+        Slope,       // mean energy level 1 .. 4 kHz minus 0 .. 1 kHz, dB
+        PitchMedian, // Hz
+        PitchLow,    // 5th percentile, Hz
+        PitchHigh,   // 95th percentile, Hz
+        PitchNote,   // the median's nearest note: a name, not a number
         VoicedFraction,
         Count
     };

@@ -15,10 +15,10 @@ class TWykres;
 // HertzPerPoint hertz per point.
 namespace SpectrumAnalysis {
 
-inline constexpr int TransformLength = 2 * SoundFormat::BlockLength; // points
+inline constexpr int TransformLength = 2 * SoundFormat::BlockLength;                       // points
 inline constexpr double HertzPerPoint = double(SoundFormat::SampleRate) / TransformLength; // Hz per point: 15.625
-inline constexpr int WidePoints = TransformLength / 2; // chart points, 0 .. 8000 Hz
-inline constexpr int NarrowPoints = WidePoints / 2;    // chart points, 0 .. 4000 Hz
+inline constexpr int WidePoints = TransformLength / 2;                                     // chart points, 0 .. 8000 Hz
+inline constexpr int NarrowPoints = WidePoints / 2;                                        // chart points, 0 .. 4000 Hz
 
 // trace[i] := Amplitude(i) * w(i) (TSpectrumWeights) for 1 <= i < size,
 // from the transform `fourier` has just executed; trace[0] stays as it is.

@@ -20,10 +20,7 @@ struct TRiffHeader
     std::uint16_t BitsPerSample() const { return word16(34); }
 
 private:
-    std::uint16_t word16(int offset) const
-    {
-        return std::uint16_t(Bytes[offset] | Bytes[offset + 1] << 8);
-    }
+    std::uint16_t word16(int offset) const { return std::uint16_t(Bytes[offset] | Bytes[offset + 1] << 8); }
     std::uint32_t word32(int offset) const
     {
         return std::uint32_t(word16(offset)) | std::uint32_t(word16(offset + 2)) << 16;

@@ -33,8 +33,8 @@ constexpr std::int32_t MinY16 = -32767, MaxY16 = 32767;
 
 // Plot area geometry set by DrawAxes.
 constexpr int AxisLeftMargin = 5, AxisTopMargin = 8; // pixels
-constexpr int DurationTextOverhang = 10; // pixels the duration text may pass the right margin
-constexpr int LabelLineGap = 5; // pixels between the text height and the bottom margin
+constexpr int DurationTextOverhang = 10;             // pixels the duration text may pass the right margin
+constexpr int LabelLineGap = 5;                      // pixels between the text height and the bottom margin
 
 const QString MonoOnlyText = QStringLiteral("Program odczytuje tylko pliki MONO.");
 const QString ErrorCaption = QStringLiteral("Error");

@@ -56,9 +56,10 @@ TRangeSettings TWykres::rangeSettings() const
 
 void TWykres::ComputeRanges()
 {
-    const TChartRanges r = ComputeChartRanges(
-        {Wykr1X, Wykr1Y, FWykr1Visible, {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY}},
-        {Wykr2X, Wykr2Y, FWykr2Visible, {Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY}}, rangeSettings());
+    const TChartRanges r =
+        ComputeChartRanges({Wykr1X, Wykr1Y, FWykr1Visible, {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY}},
+                           {Wykr2X, Wykr2Y, FWykr2Visible, {Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY}},
+                           rangeSettings());
     Wykr1MinX = r.Wykr1.MinX, Wykr1MaxX = r.Wykr1.MaxX, Wykr1MinY = r.Wykr1.MinY, Wykr1MaxY = r.Wykr1.MaxY;
     Wykr2MinX = r.Wykr2.MinX, Wykr2MaxX = r.Wykr2.MaxX, Wykr2MinY = r.Wykr2.MinY, Wykr2MaxY = r.Wykr2.MaxY;
 }
@@ -157,8 +158,8 @@ TAxesLayout TWykres::LayoutAxes(const TCanvas& canvas) const
 void TWykres::DrawAxes()
 {
     TCanvas& canvas = Canvas();
-    const TAxesDrawing axes
-        = DrawingOfAxes(axesSettings(), {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY}, size(), canvas);
+    const TAxesDrawing axes = DrawingOfAxes(axesSettings(), {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY}, size(),
+                                            canvas);
     useMargins(axes.Layout);
     PaintAxes(canvas, axes);
 }

@@ -126,8 +126,8 @@ public:
     int PlotWidth = 0, PlotHeight = 0;
     bool Selecting = false;
     int SelStartPx = 0, SelEndPx = 0;
-    QMenu* ChartMenu = nullptr;                     // owned by the chart
-    std::array<QAction*, 4> ChartMenuItems{};       // owned by ChartMenu
+    QMenu* ChartMenu = nullptr;               // owned by the chart
+    std::array<QAction*, 4> ChartMenuItems{}; // owned by ChartMenu
     bool FixedY = false;
     double FixedMinY = 0, FixedMaxY = 0;
     QColor Wykr1Color = NamedColor::Yellow;
@@ -137,8 +137,8 @@ public:
     bool AxeXVisible = true;
     bool AxeYVisible = true;
     bool CommonScale = false;
-    double StepX = 1.0;                             // X units per point
-    double RangeMargin = 0.0;                       // fraction of the range
+    double StepX = 1.0;       // X units per point
+    double RangeMargin = 0.0; // fraction of the range
     QString UnitX;
     QString UnitY;
     int SelFrom = 0, SelTo = 0;
@@ -160,8 +160,8 @@ private:
     bool hasPlotArea() const;
     void useMargins(const TAxesLayout& layout);
     void paintBackground(TCanvas& canvas, const TRedrawInputs& redrawInputs);
-    void drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,
-                   const QColor& color, const TRanges& ranges);
+    void drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y, const QColor& color,
+                   const TRanges& ranges);
     void showMenu();
     void pointerDown(QMouseEvent* event, bool doubleClick);
     void showReadOut();

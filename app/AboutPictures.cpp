@@ -10,7 +10,7 @@ namespace {
 const QColor Violet(138, 43, 226);
 const QColor Pink(255, 105, 180);
 const QColor DarkBlue(0, 0, 139);
-const QColor Olive(128, 128, 0);      // the tick bitmap's transparent background
+const QColor Olive(128, 128, 0); // the tick bitmap's transparent background
 const QColor Grey(192, 192, 192);
 const QColor GreyEdge(128, 128, 128);
 const QColor Green(0, 160, 0);

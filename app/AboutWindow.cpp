@@ -115,8 +115,8 @@ void TForm2::showEvent(QShowEvent* event)
     // once it has been on screen, so the first showing may be off by half
     // the frame's size.
     if (const QScreen* shown = screen())
-        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(),
-                                 shown->availableGeometry()).topLeft());
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), shown->availableGeometry())
+                 .topLeft());
 }
 
 void TForm2::FormCreate()

@@ -43,7 +43,7 @@ namespace {
 constexpr double FixedRangeTop = 10000.0; // chart's Y units, for a quiet input
 constexpr int AnalysisIntervalMs = 33;
 constexpr int PlaybackIntervalMs = 50;
-constexpr int PositionScale = 10000;      // playback position units per file
+constexpr int PositionScale = 10000; // playback position units per file
 
 const QString NoiseLevelText = QStringLiteral("Auto Detect of Noise Level = ");
 
@@ -69,9 +69,8 @@ QPushButton* BitBtn(const QString& caption, const QString& glyph, const QFont& f
 template <typename Sender, typename Signal>
 void ConnectHandler(Sender* sender, Signal signal, TForm1* form, void (TForm1::*handler)())
 {
-    QObject::connect(sender, signal, form, [form, handler] {
-        TApplication::RunHandler([form, handler] { (form->*handler)(); });
-    });
+    QObject::connect(sender, signal, form,
+                     [form, handler] { TApplication::RunHandler([form, handler] { (form->*handler)(); }); });
 }
 
 } // namespace
@@ -278,7 +277,8 @@ void TForm1::Timer2Timer()
             Calibrating = false;
             return;
         }
-        NoiseGate::MeasureStep(CalibrationTicks, [this] { return Wykres1->PeakY(); }, LevelCandidate, NoiseLevel);
+        NoiseGate::MeasureStep(
+            CalibrationTicks, [this] { return Wykres1->PeakY(); }, LevelCandidate, NoiseLevel);
         ++CalibrationTicks;
         return;
     }

@@ -13,7 +13,8 @@ void TOpenDialog::SetFilter(const QString& filter)
     FNameFilters.clear();
     const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        FNameFilters.append(parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')'));
+        FNameFilters.append(parts[i] + QStringLiteral(" (")
+                            + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')'));
 }
 
 bool TOpenDialog::Execute(QWidget* parent)

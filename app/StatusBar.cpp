@@ -6,7 +6,7 @@ TStatusBar::TStatusBar(QWidget* owner)
     : QStatusBar(owner)
     , FPanel(new QLabel(this))
 {
-    FPanel->setMinimumWidth(50); // pixels
+    FPanel->setMinimumWidth(50);          // pixels
     FPanel->setTextFormat(Qt::PlainText); // file names may look like markup
     addWidget(FPanel, 1);
 }

@@ -35,7 +35,8 @@ int main(int argc, char* argv[])
 
     TApplication application(argc, argv);
     TApplication::SetTitle(QStringLiteral("Vorlena"));
-    TApplication::SetIdentity(QStringLiteral("org.vorlena.Vorlena"), QStringLiteral(":/vorlena/org.vorlena.Vorlena.svg"));
+    TApplication::SetIdentity(QStringLiteral("org.vorlena.Vorlena"),
+                              QStringLiteral(":/vorlena/org.vorlena.Vorlena.svg"));
 
     // Closing the main window ends the message loop; the windows are then
     // destroyed in reverse order, the main window last, stopping capture.
@@ -47,8 +48,7 @@ int main(int argc, char* argv[])
     // A termination request closes the windows the way the user would, so
     // capture is stopped and the exit code is 0.
     TTerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &application,
-                     &QApplication::closeAllWindows);
+    QObject::connect(&terminationSignals, &TTerminationSignals::Received, &application, &QApplication::closeAllWindows);
 
     form1.show();
     return TApplication::exec();

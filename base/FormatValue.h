@@ -12,4 +12,3 @@
 // system locale unless the program chose another default); nothing else of
 // the locale, not even the C library's LC_NUMERIC, changes the text.
 QString FormatValue(double value, int decimals = 2);
-

@@ -5,8 +5,7 @@
 
 namespace {
 
-template <typename Real>
-int NearestOf(Real value)
+template <typename Real> int NearestOf(Real value)
 {
     if (std::isnan(value))
         return 0;

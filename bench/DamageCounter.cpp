@@ -21,8 +21,7 @@ long WindowPid(Display* display, Window window)
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
-                           &data)
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
             == Success
         && data != nullptr && format == 32 && items == 1)
         pid = long(*reinterpret_cast<unsigned long*>(data));

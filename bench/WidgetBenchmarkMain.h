@@ -7,8 +7,7 @@
 // main() of a benchmark of widgets: they need an application object, here
 // of type Application, on the offscreen platform unless another one is
 // asked for.
-template <typename Application>
-int RunWidgetBenchmarks(int argc, char** argv)
+template <typename Application> int RunWidgetBenchmarks(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

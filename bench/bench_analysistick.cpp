@@ -46,7 +46,7 @@ void RunTicks(benchmark::State& state, const std::vector<std::vector<qint16>>& b
     TForm1 form;
     form.Timer1->stop();
     form.Timer2->stop(); // the benchmark runs the ticks itself
-    Calibrating = false;  // past the calibration: every tick redraws
+    Calibrating = false; // past the calibration: every tick redraws
     NoiseLevel = 0;
     std::size_t next = 0;
     for (auto _ : state) {

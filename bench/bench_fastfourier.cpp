@@ -13,7 +13,7 @@
 namespace {
 
 constexpr quint32 TransformLength = SpectrumAnalysis::TransformLength;
-constexpr int BlockLength = SoundFormat::BlockLength;       // samples per captured block
+constexpr int BlockLength = SoundFormat::BlockLength;        // samples per captured block
 constexpr int SpectrumPoints = SpectrumAnalysis::WidePoints; // chart points at the 0-8000 Hz range
 
 std::array<std::int16_t, BlockLength> CapturedBlock()

@@ -10,9 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sndfile.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -89,8 +89,8 @@ QString FileOf(const TFormat& format)
 
 void SetRate(benchmark::State& state)
 {
-    state.counters["audio_x"] =
-        benchmark::Counter(FileSeconds * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_x"] = benchmark::Counter(FileSeconds * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
 }
 
 // The reference: decoding the file and mixing it to mono, nothing more.
@@ -120,7 +120,8 @@ void BM_ChartLtas(benchmark::State& state)
         TBlockReader reader(path, 0.0, std::nullopt);
         TLtasAverage average(256, TLtasGate{});
         TChartSpectrum chart;
-        reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { average.AddSpectrum(chart.Of(block)); });
+        reader.ReadBlocks(
+            [&](std::span<const double, TBlockReader::BlockLength> block) { average.AddSpectrum(chart.Of(block)); });
         average.Finish();
         benchmark::DoNotOptimize(average.Mean());
     }
@@ -158,8 +159,7 @@ QString HourFile()
             const double hertz = 220.0 * h;
             // Formants near 700, 1200 and 2900 Hz over a falling source.
             const double formants = 1 + 8 / (1 + std::pow((hertz - 700) / 150, 2))
-                                    + 4 / (1 + std::pow((hertz - 1200) / 150, 2))
-                                    + 3 / (1 + std::pow((hertz - 2900) / 250, 2));
+                + 4 / (1 + std::pow((hertz - 1200) / 150, 2)) + 3 / (1 + std::pow((hertz - 2900) / 250, 2));
             for (int i = 0; i < tableLength; ++i)
                 period[std::size_t(i)] += 1500.0 / h * formants * std::sin(2 * std::numbers::pi * h * i / tableLength);
         }
@@ -238,8 +238,7 @@ std::string PraatScript()
     return path.toStdString();
 }
 
-enum THourTool
-{
+enum THourTool {
     Measures,
     SoxStat,
     PraatLtas,

@@ -51,8 +51,8 @@ constexpr int CalibrationSeconds = 3; // the program's noise measurement and sta
 constexpr std::chrono::milliseconds WindowTimeout(10000);
 constexpr double ToneFrequency = 1000; // Hz
 constexpr double ToneAmplitude = 10000;
-constexpr double VibratoRate = 5;   // Hz
-constexpr double VibratoDepth = 30; // Hz either way
+constexpr double VibratoRate = 5;    // Hz
+constexpr double VibratoDepth = 30;  // Hz either way
 constexpr double SampleRate = 16000; // samples per second
 constexpr double TwoPi = 6.283185307179586;
 
@@ -107,7 +107,7 @@ std::vector<qint16> SpokenRecording(QString& why)
 
 struct RunResult
 {
-    double CpuPercent = 0; // of one core
+    double CpuPercent = 0;        // of one core
     double XServerCpuPercent = 0; // of one core
     double FramesPerSecond = 0;
     double CpuMsPerFrame = 0;
@@ -135,7 +135,8 @@ std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessE
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(programPath, {});
     DamageCounter frames;
-    if (!program.waitForStarted() || !frames.Watch(x.Display().toStdString(), long(program.processId()), WindowTimeout)) {
+    if (!program.waitForStarted()
+        || !frames.Watch(x.Display().toStdString(), long(program.processId()), WindowTimeout)) {
         std::fprintf(stderr, "the program did not show its window: %s\n", frames.Error().c_str());
         StopProcess(program);
         return std::nullopt;
@@ -175,8 +176,7 @@ std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessE
 
 // One case with fresh servers per run; prints every run and the lowest.
 // A case whose signal can't be made here is skipped with a line saying why.
-bool MeasureCase(const QString& name, TestSoundServer::Kind server, const QString& programPath, int seconds,
-                 int runs)
+bool MeasureCase(const QString& name, TestSoundServer::Kind server, const QString& programPath, int seconds, int runs)
 {
     TSampleFunction sound;
     if (name == QLatin1String("live")) {
@@ -239,7 +239,8 @@ int main(int argc, char** argv)
                                            QStringLiteral("seconds"), QStringLiteral("20"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs per case."),
                                         QStringLiteral("count"), QStringLiteral("3"));
-    const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("live, vibrato, spoken, silent, empty or all."),
+    const QCommandLineOption caseOption(QStringLiteral("case"),
+                                        QStringLiteral("live, vibrato, spoken, silent, empty or all."),
                                         QStringLiteral("case"), QStringLiteral("all"));
     const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program to measure."),
                                            QStringLiteral("path"), QStringLiteral(VORLENA_PROGRAM));
@@ -257,8 +258,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unknown sound server: %s\n", qPrintable(serverName));
         return 2;
     }
-    const auto server =
-        serverName == QLatin1String("pipewire") ? TestSoundServer::Kind::PipeWire : TestSoundServer::Kind::PulseAudio;
+    const auto server = serverName == QLatin1String("pipewire") ? TestSoundServer::Kind::PipeWire
+                                                                : TestSoundServer::Kind::PulseAudio;
 
     for (const QString& name : {QStringLiteral("live"), QStringLiteral("vibrato"), QStringLiteral("spoken"),
                                 QStringLiteral("silent"), QStringLiteral("empty")}) {

@@ -58,7 +58,7 @@ QRect ChangedRect(const QImage& picture, const QImage& shown, const TWrittenArea
         int first = top;
         while (first <= bottom
                && reinterpret_cast<const QRgb*>(now + first * nowStride)[x]
-                      == reinterpret_cast<const QRgb*>(before + first * beforeStride)[x])
+                   == reinterpret_cast<const QRgb*>(before + first * beforeStride)[x])
             ++first;
         if (first > bottom)
             return;
@@ -198,7 +198,7 @@ bool TImage::paintsOnScreen(QPainter& painter) const
 {
     QBackingStore* store = window()->backingStore();
     return store != nullptr && painter.paintEngine() != nullptr
-           && painter.paintEngine()->paintDevice() == store->paintDevice();
+        && painter.paintEngine()->paintDevice() == store->paintDevice();
 }
 
 void TImage::paintEvent(QPaintEvent* event)

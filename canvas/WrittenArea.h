@@ -24,8 +24,7 @@ public:
 
     // Calls visit(x, top, bottom) for each column holding a span, left to
     // right. An area that is whole has no spans to visit: read Whole first.
-    template <typename Visit>
-    void ForEachSpan(Visit&& visit) const
+    template <typename Visit> void ForEachSpan(Visit&& visit) const
     {
         for (int x = FLeft; x <= FRight; ++x)
             if (FTop[x] <= FBottom[x])

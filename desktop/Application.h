@@ -37,8 +37,7 @@ public:
     // box and the program carries on. Window thread only. A template, not a
     // std::function: every event passes here, and a function object would
     // allocate for most of them.
-    template <typename Handler>
-    static void RunHandler(const Handler& handler)
+    template <typename Handler> static void RunHandler(const Handler& handler)
     {
         // The box is shown after the catch block: the handler's stack is gone
         // and no exception is in flight while the box runs its own event loop.

@@ -41,7 +41,7 @@ bool TGraphicalDisplay::Reachable() const
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
         // Qt's default on these systems is X, or Wayland in a Wayland session.
         return XServerReachable(FXDisplay)
-               || (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && WaylandServerReachable());
+            || (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && WaylandServerReachable());
 #else
         return true;
 #endif

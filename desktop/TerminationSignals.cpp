@@ -58,7 +58,6 @@ TTerminationSignals::~TTerminationSignals()
 void TTerminationSignals::drainPipe()
 {
     char bytes[16];
-    while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
-    }
+    while (read(SignalPipe[0], bytes, sizeof bytes) > 0) { }
     emit Received();
 }

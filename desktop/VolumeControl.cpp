@@ -65,7 +65,7 @@ TVolumeCommands TVolumeControl::Commands(const QString& currentDesktop)
     bool isKde = false;
     for (const QString& desktop : currentDesktop.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         isGnome = isGnome || desktop.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0
-                  || desktop.startsWith(QLatin1String("GNOME-"), Qt::CaseInsensitive);
+            || desktop.startsWith(QLatin1String("GNOME-"), Qt::CaseInsensitive);
         isKde = isKde || desktop.compare(QLatin1String("KDE"), Qt::CaseInsensitive) == 0;
     }
     if (isGnome)

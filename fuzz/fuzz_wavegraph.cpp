@@ -16,7 +16,8 @@
 
 namespace {
 
-struct Session {
+struct Session
+{
     std::unique_ptr<QApplication> application;
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<TWaveGraph> view;

@@ -23,7 +23,8 @@ int main(int argc, char* argv[])
     const QByteArray pcm16 = Pcm16(sine);
     const QByteArray pcm8(600, char(0x80));
 
-    struct Seed {
+    struct Seed
+    {
         const char* name;
         QByteArray bytes;
     };

@@ -27,7 +27,8 @@ void SetWaveInSourceFactory(TWaveInSourceFactory factory)
 }
 
 TWaveInDevice::TWaveInDevice(TWaveInCallback callback, quintptr instance)
-    : FCallback(callback), FInstance(instance)
+    : FCallback(callback)
+    , FInstance(instance)
 {
 }
 
@@ -154,8 +155,7 @@ TWaveInResult TWaveInDevice::Reset()
     return TWaveInResult::NoError;
 }
 
-TWaveInResult WaveInOpen(TWaveInHandle* handle, const TWaveFormat& format, TWaveInCallback callback,
-                         quintptr instance)
+TWaveInResult WaveInOpen(TWaveInHandle* handle, const TWaveFormat& format, TWaveInCallback callback, quintptr instance)
 {
     if (handle == nullptr)
         return TWaveInResult::InvalidParameter;
@@ -164,7 +164,8 @@ TWaveInResult WaveInOpen(TWaveInHandle* handle, const TWaveFormat& format, TWave
         return TWaveInResult::BadFormat;
     auto device = std::make_unique<TWaveInDevice>(callback, instance);
     const TWaveInSourceFactory& factory = SourceFactory();
-    std::unique_ptr<TWaveInSource> source = factory ? factory(*device, format) : MakeSystemWaveInSource(*device, format);
+    std::unique_ptr<TWaveInSource> source = factory ? factory(*device, format)
+                                                    : MakeSystemWaveInSource(*device, format);
     if (!source)
         return TWaveInResult::BadDevice;
     device->SetSource(std::move(source));

@@ -27,11 +27,11 @@ struct TWaveFormat
 {
     quint16 FormatTag = 0;
     quint16 Channels = 0;
-    quint32 SamplesPerSec = 0;   // Hz
+    quint32 SamplesPerSec = 0; // Hz
     quint32 AvgBytesPerSec = 0;
-    quint16 BlockAlign = 0;      // bytes per sample frame
+    quint16 BlockAlign = 0; // bytes per sample frame
     quint16 BitsPerSample = 0;
-    quint16 ExtraSize = 0;       // no extra format data is supported
+    quint16 ExtraSize = 0; // no extra format data is supported
 };
 
 inline constexpr quint16 WaveFormatPcm = 1;
@@ -42,8 +42,8 @@ inline constexpr quint16 WaveFormatPcm = 1;
 struct TWaveHeader
 {
     char* Data = nullptr;
-    quint32 BufferLength = 0;    // bytes
-    quint32 BytesRecorded = 0;   // bytes filled when handed back
+    quint32 BufferLength = 0;  // bytes
+    quint32 BytesRecorded = 0; // bytes filled when handed back
     quintptr User = 0;
     quint32 Flags = 0;
     quint32 Loops = 0;
@@ -51,24 +51,24 @@ struct TWaveHeader
     quintptr Reserved = 0;
 };
 
-inline constexpr quint32 WaveHeaderDone = 0x01;      // handed back by the layer
+inline constexpr quint32 WaveHeaderDone = 0x01; // handed back by the layer
 inline constexpr quint32 WaveHeaderPrepared = 0x02;
 inline constexpr quint32 WaveHeaderInQueue = 0x10;
 
 // Notification messages.
 inline constexpr quintptr WimOpen = 0x3BE;
 inline constexpr quintptr WimClose = 0x3BF;
-inline constexpr quintptr WimData = 0x3C0;   // param1: the header handed back
+inline constexpr quintptr WimData = 0x3C0; // param1: the header handed back
 
 enum class TWaveInResult {
     NoError,
-    BadDevice,        // no input device (or no sound server)
+    BadDevice, // no input device (or no sound server)
     BadFormat,
     InvalidHandle,
     InvalidParameter,
-    Unprepared,       // queueing a header that is not prepared
-    StillQueued,      // the header (or a header, for Close) is still with the device
-    StartFailed,      // the device refused to record
+    Unprepared,  // queueing a header that is not prepared
+    StillQueued, // the header (or a header, for Close) is still with the device
+    StartFailed, // the device refused to record
 };
 
 class TWaveInDevice;
@@ -76,13 +76,12 @@ using TWaveInHandle = TWaveInDevice*;
 
 // The notification: device, message, the instance value given to
 // WaveInOpen, and two message parameters.
-using TWaveInCallback = void (*)(TWaveInHandle device, quintptr message, quintptr instance,
-                                 quintptr param1, quintptr param2);
+using TWaveInCallback = void (*)(TWaveInHandle device, quintptr message, quintptr instance, quintptr param1,
+                                 quintptr param2);
 
 // The operations. Each checks its handle and header; a null handle gives
 // InvalidHandle. Open sends WimOpen and Close sends WimClose.
-TWaveInResult WaveInOpen(TWaveInHandle* handle, const TWaveFormat& format, TWaveInCallback callback,
-                         quintptr instance);
+TWaveInResult WaveInOpen(TWaveInHandle* handle, const TWaveFormat& format, TWaveInCallback callback, quintptr instance);
 TWaveInResult WaveInPrepareHeader(TWaveInHandle handle, TWaveHeader* header);
 TWaveInResult WaveInAddBuffer(TWaveInHandle handle, TWaveHeader* header);
 TWaveInResult WaveInStart(TWaveInHandle handle);
@@ -120,11 +119,11 @@ void SetWaveInSourceFactory(TWaveInSourceFactory factory);
 // Counts of what the device did; trouble is reported here, never raised.
 struct TWaveInStatus
 {
-    quint64 BytesCaptured = 0;   // written into buffers
-    quint64 BytesDropped = 0;    // arrived with no buffer queued, or after a failure
+    quint64 BytesCaptured = 0; // written into buffers
+    quint64 BytesDropped = 0;  // arrived with no buffer queued, or after a failure
     int QueuedBuffers = 0;
-    bool Failed = false;         // the source reported a fatal error
-    int Interruptions = 0;       // times the source lost its server and waited for it to return
+    bool Failed = false;   // the source reported a fatal error
+    int Interruptions = 0; // times the source lost its server and waited for it to return
 };
 
 // One open input: the queue of the caller's buffers and its notifications.
@@ -165,7 +164,7 @@ private:
     quintptr FInstance;
     std::unique_ptr<TWaveInSource> FSource;
 
-    mutable std::mutex FMutex;   // guards the queue, the queued headers and the counts
+    mutable std::mutex FMutex; // guards the queue, the queued headers and the counts
     TWaveHeader* FHead = nullptr;
     TWaveHeader* FTail = nullptr;
     int FQueued = 0;

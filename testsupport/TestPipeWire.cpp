@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr int PollIntervalMs = 20;        // ms between readiness checks
-constexpr int ConfigureTimeoutMs = 5000;  // ms for one configuration command to be taken
-constexpr int ConfigureRetryMs = 200;     // ms between tries of a refused command
+constexpr int PollIntervalMs = 20;       // ms between readiness checks
+constexpr int ConfigureTimeoutMs = 5000; // ms for one configuration command to be taken
+constexpr int ConfigureRetryMs = 200;    // ms between tries of a refused command
 const QString LogName = QStringLiteral("pipewire.log");
 
 } // namespace
@@ -104,11 +104,11 @@ bool TestPipeWire::Configure()
     const bool pipe = FConfiguration != Configuration::PipeMicrophone
         || retried([this] { return AddPipeMicrophone(QStringLiteral("pipesrc")) == FifoPath(); });
     const bool sink = pipe && retried([this] { return LoadNullSink(); });
-    const bool loop = sink
-        && (FConfiguration != Configuration::Loopback || retried([this] {
-                return Pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                              QStringLiteral("source_name=loopmic"), QStringLiteral("master=nullsink.monitor")});
-            }));
+    const bool loop = sink && (FConfiguration != Configuration::Loopback || retried([this] {
+                                   return Pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                                                 QStringLiteral("source_name=loopmic"),
+                                                 QStringLiteral("master=nullsink.monitor")});
+                               }));
     return loop && retried([this] { return SetDefaultSource(SourceName()); })
         && retried([this] { return SetDefaultSink(QStringLiteral("nullsink")); });
 }

@@ -16,13 +16,15 @@
 
 namespace {
 
-constexpr int ChunkMs = 10;              // ms of sound per write
+constexpr int ChunkMs = 10;                               // ms of sound per write
 constexpr auto RetryPause = std::chrono::milliseconds(2); // while the FIFO is full
 
 } // namespace
 
 TestPipeWriter::TestPipeWriter(const QString& fifoPath, TSampleFunction sample, int sampleRate)
-    : FFifoPath(fifoPath), FSample(std::move(sample)), FSampleRate(sampleRate)
+    : FFifoPath(fifoPath)
+    , FSample(std::move(sample))
+    , FSampleRate(sampleRate)
 {
 }
 

@@ -4,18 +4,17 @@
 #include <QFile>
 #include <QThread>
 
-#include <sys/types.h>
 #include <signal.h>
+#include <sys/types.h>
 
 namespace {
 
-constexpr int PollIntervalMs = 10;       // ms between looks at /proc
-constexpr int ReapTimeoutMs = 5000;      // ms for a process already dead to be collected
+constexpr int PollIntervalMs = 10;  // ms between looks at /proc
+constexpr int ReapTimeoutMs = 5000; // ms for a process already dead to be collected
 
 } // namespace
 
-QProcessEnvironment MakeEnvironment(const QList<QPair<QString, QString>>& set,
-                                    const QStringList& unset)
+QProcessEnvironment MakeEnvironment(const QList<QPair<QString, QString>>& set, const QStringList& unset)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString& name : unset)
@@ -25,8 +24,8 @@ QProcessEnvironment MakeEnvironment(const QList<QPair<QString, QString>>& set,
     return environment;
 }
 
-bool RunCommand(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& environment, int timeoutMs, QByteArray* output)
+bool RunCommand(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                int timeoutMs, QByteArray* output)
 {
     QProcess process;
     process.setProcessEnvironment(environment);

@@ -15,16 +15,14 @@
 
 // The test's own environment with `set` applied on top and `unset` removed,
 // for a child process; services add their variables with their AddTo().
-QProcessEnvironment MakeEnvironment(const QList<QPair<QString, QString>>& set = {},
-                                    const QStringList& unset = {});
+QProcessEnvironment MakeEnvironment(const QList<QPair<QString, QString>>& set = {}, const QStringList& unset = {});
 
 // Runs `program` to completion in `environment`, waiting at most timeoutMs.
 // True when it exited normally with code 0; its standard output (and
 // standard error, merged) goes to *output when given. A command still
 // running at the time-out is stopped with StopProcess.
-bool RunCommand(const QString& program, const QStringList& arguments,
-                const QProcessEnvironment& environment, int timeoutMs = 5000,
-                QByteArray* output = nullptr);
+bool RunCommand(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+                int timeoutMs = 5000, QByteArray* output = nullptr);
 
 // The state letter of process `pid` from /proc ('R', 'S', 'Z', ...), or 0
 // when there is no such process.

@@ -7,8 +7,8 @@
 // What a running process has used so far, from /proc/<pid>.
 struct TestProcessUsage
 {
-    double CpuSeconds = 0;  // user + system time
-    qint64 ResidentKiB = 0; // VmRSS
+    double CpuSeconds = 0;        // user + system time
+    qint64 ResidentKiB = 0;       // VmRSS
     qint64 VoluntarySwitches = 0; // voluntary context switches of all its threads
 };
 

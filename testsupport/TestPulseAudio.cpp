@@ -10,19 +10,17 @@ namespace {
 const QByteArray Protocols = "load-module module-native-protocol-unix auth-anonymous=1\n"
                              "load-module module-cli-protocol-unix\n";
 
-const QByteArray PipeMicrophoneScript =
-    Protocols +
-    "load-module module-pipe-source source_name=pipesrc file=%FIFO% format=s16le rate=16000 channels=1\n"
-    "load-module module-null-sink sink_name=nullsink rate=16000 channels=1 format=s16le\n"
-    "set-default-source pipesrc\n"
-    "set-default-sink nullsink\n";
+const QByteArray PipeMicrophoneScript = Protocols
+    + "load-module module-pipe-source source_name=pipesrc file=%FIFO% format=s16le rate=16000 channels=1\n"
+      "load-module module-null-sink sink_name=nullsink rate=16000 channels=1 format=s16le\n"
+      "set-default-source pipesrc\n"
+      "set-default-sink nullsink\n";
 
-const QByteArray LoopbackScript =
-    Protocols +
-    "load-module module-null-sink sink_name=nullsink rate=16000 channels=1 format=s16le\n"
-    "load-module module-remap-source source_name=loopmic master=nullsink.monitor\n"
-    "set-default-sink nullsink\n"
-    "set-default-source loopmic\n";
+const QByteArray LoopbackScript = Protocols
+    + "load-module module-null-sink sink_name=nullsink rate=16000 channels=1 format=s16le\n"
+      "load-module module-remap-source source_name=loopmic master=nullsink.monitor\n"
+      "set-default-sink nullsink\n"
+      "set-default-source loopmic\n";
 
 const QString LogName = QStringLiteral("pulseaudio.log");
 
@@ -55,9 +53,11 @@ bool TestPulseAudio::StartServer(const QDeadlineTimer& deadline)
     if (!WriteFile(QStringLiteral("server.pa"), script))
         return false;
     // HOME inside the runtime dir keeps the server's state files out of the real home.
-    const QProcessEnvironment environment = MakeEnvironment(
-        {{QStringLiteral("XDG_RUNTIME_DIR"), FDir.path()}, {QStringLiteral("HOME"), FDir.path()}},
-        {QStringLiteral("PULSE_SERVER"), QStringLiteral("PULSE_SINK"), QStringLiteral("PULSE_SOURCE")});
+    const QProcessEnvironment environment = MakeEnvironment({{QStringLiteral("XDG_RUNTIME_DIR"), FDir.path()},
+                                                             {QStringLiteral("HOME"), FDir.path()}},
+                                                            {QStringLiteral("PULSE_SERVER"),
+                                                             QStringLiteral("PULSE_SINK"),
+                                                             QStringLiteral("PULSE_SOURCE")});
     return StartProcess(FServer, QStringLiteral("pulseaudio"),
                         {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                          QStringLiteral("--system=false"), QStringLiteral("-n"), QStringLiteral("-F"),

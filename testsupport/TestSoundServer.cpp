@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int PollIntervalMs = 20;       // ms between readiness checks
-constexpr int PactlTimeoutMs = 2000;     // ms for one `pactl info` while waiting
+constexpr int PollIntervalMs = 20;   // ms between readiness checks
+constexpr int PactlTimeoutMs = 2000; // ms for one `pactl info` while waiting
 
 // Clients must never start a server of their own behind the test's back.
 const QByteArray ClientConfiguration = "autospawn = no\n";
@@ -114,8 +114,9 @@ bool TestSoundServer::SetDefaultSink(const QString& name)
 
 bool TestSoundServer::LoadNullSink()
 {
-    return Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=nullsink"),
-                  QStringLiteral("rate=16000"), QStringLiteral("channels=1"), QStringLiteral("format=s16le")});
+    return Pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                  QStringLiteral("sink_name=nullsink"), QStringLiteral("rate=16000"), QStringLiteral("channels=1"),
+                  QStringLiteral("format=s16le")});
 }
 
 bool TestSoundServer::AddNullSink()
@@ -220,8 +221,7 @@ bool TestSoundServer::WriteFile(const QString& name, const QByteArray& contents)
 bool TestSoundServer::WaitForPactl(const QProcess& server, const QDeadlineTimer& deadline)
 {
     while (!RunCommand(QStringLiteral("pactl"), {QStringLiteral("info")}, Environment(), PactlTimeoutMs)) {
-        if (server.state() == QProcess::NotRunning || ProcessState(server.processId()) == 'Z'
-            || deadline.hasExpired())
+        if (server.state() == QProcess::NotRunning || ProcessState(server.processId()) == 'Z' || deadline.hasExpired())
             return false;
         QThread::msleep(PollIntervalMs);
     }
@@ -264,8 +264,8 @@ bool TestSoundServer::StartKeepAlive(int timeoutMs)
     FKeepAlive.setStandardOutputFile(output);
     FKeepAlive.setStandardErrorFile(FDir.path() + QStringLiteral("/keepalive.log"));
     FKeepAlive.start(QStringLiteral("parec"),
-                     {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
-                      QStringLiteral("nullsink.monitor"), QStringLiteral("--raw")});
+                     {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), QStringLiteral("nullsink.monitor"),
+                      QStringLiteral("--raw")});
     if (!FKeepAlive.waitForStarted(timeoutMs))
         return false;
     const QDeadlineTimer deadline(timeoutMs);

@@ -24,13 +24,14 @@ TestWeston::~TestWeston()
 bool TestWeston::Available()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("weston")).isEmpty()
-           && QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath)
-                                + QStringLiteral("/platforms/libqwayland-generic.so"));
+        && QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath)
+                             + QStringLiteral("/platforms/libqwayland-generic.so"));
 }
 
 bool TestWeston::Start(int timeoutMs)
 {
-    QProcessEnvironment environment = MakeEnvironment({}, {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
+    QProcessEnvironment environment = MakeEnvironment({},
+                                                      {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY")});
     // The temporary folder is the compositor's private runtime folder (0700).
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FDir.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FDir.path());
@@ -39,9 +40,9 @@ bool TestWeston::Start(int timeoutMs)
     const QString log = FDir.filePath(QStringLiteral("weston.log"));
     FProcess.setStandardOutputFile(log);
     FProcess.setStandardErrorFile(log, QIODevice::Append);
-    FProcess.start(QStringLiteral("weston"), {QStringLiteral("--backend=headless-backend.so"),
-                                              QStringLiteral("--socket=") + SocketName,
-                                              QStringLiteral("--idle-time=0")});
+    FProcess.start(QStringLiteral("weston"),
+                   {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + SocketName,
+                    QStringLiteral("--idle-time=0")});
     if (!FProcess.waitForStarted()) {
         FError = QStringLiteral("weston did not start: ") + FProcess.errorString();
         return false;

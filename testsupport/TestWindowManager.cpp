@@ -21,7 +21,7 @@ TestWindowManager::~TestWindowManager()
 bool TestWindowManager::Available()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()
-           && !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty();
+        && !QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty();
 }
 
 bool TestWindowManager::Start(const TestXvfb& x, int timeoutMs)

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr int ScreenshotTimeoutMs = 10000; // ms for `import` to grab the screen
-constexpr int StartAttempts = 3;   // display numbers tried per process
-constexpr int FirstDisplay = 100;  // below it are the usual desktops' displays
-constexpr int DisplayBlocks = 500; // processes get blocks of StartAttempts numbers
+constexpr int StartAttempts = 3;           // display numbers tried per process
+constexpr int FirstDisplay = 100;          // below it are the usual desktops' displays
+constexpr int DisplayBlocks = 500;         // processes get blocks of StartAttempts numbers
 
 } // namespace
 
@@ -63,8 +63,8 @@ bool TestXvfb::StartOnce(int display, int timeoutMs)
     FServer.start(QStringLiteral("Xvfb"),
                   {QLatin1Char(':') + QString::number(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
                    QStringLiteral("-screen"), QStringLiteral("0"),
-                   QStringLiteral("%1x%2x24").arg(FScreen.width()).arg(FScreen.height()),
-                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                   QStringLiteral("%1x%2x24").arg(FScreen.width()).arg(FScreen.height()), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp")});
     if (!FServer.waitForStarted(timeoutMs))
         return Fail(QStringLiteral("Xvfb did not start: ") + FServer.errorString());
     const QDeadlineTimer deadline(timeoutMs);

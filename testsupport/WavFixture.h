@@ -16,16 +16,52 @@
 class TWavFixture
 {
 public:
-    TWavFixture& channels(std::uint16_t v) { FChannels = v; return *this; }
-    TWavFixture& rate(std::int32_t v) { FRate = v; return *this; }
-    TWavFixture& bits(std::uint16_t v) { FBits = v; return *this; }
-    TWavFixture& data(const QByteArray& v) { FData = v; return *this; }
-    TWavFixture& formatTag(std::uint16_t v) { FFormatTag = v; return *this; }
+    TWavFixture& channels(std::uint16_t v)
+    {
+        FChannels = v;
+        return *this;
+    }
+    TWavFixture& rate(std::int32_t v)
+    {
+        FRate = v;
+        return *this;
+    }
+    TWavFixture& bits(std::uint16_t v)
+    {
+        FBits = v;
+        return *this;
+    }
+    TWavFixture& data(const QByteArray& v)
+    {
+        FData = v;
+        return *this;
+    }
+    TWavFixture& formatTag(std::uint16_t v)
+    {
+        FFormatTag = v;
+        return *this;
+    }
     // Bytes of the format chunk beyond the usual 16: zeros, or given ones.
-    TWavFixture& formatExtra(int v) { FFormatExtra = QByteArray(v, '\0'); return *this; }
-    TWavFixture& formatExtra(const QByteArray& v) { FFormatExtra = v; return *this; }
-    TWavFixture& trailer(const QByteArray& v) { FTrailer = v; return *this; }
-    TWavFixture& riffSize(std::int32_t v) { FRiffSize = v; return *this; }
+    TWavFixture& formatExtra(int v)
+    {
+        FFormatExtra = QByteArray(v, '\0');
+        return *this;
+    }
+    TWavFixture& formatExtra(const QByteArray& v)
+    {
+        FFormatExtra = v;
+        return *this;
+    }
+    TWavFixture& trailer(const QByteArray& v)
+    {
+        FTrailer = v;
+        return *this;
+    }
+    TWavFixture& riffSize(std::int32_t v)
+    {
+        FRiffSize = v;
+        return *this;
+    }
 
     QByteArray Bytes() const
     {

@@ -22,10 +22,10 @@
 //     ...  x.Screenshot("shot.png") ...
 //     QVERIFY(StopProcess(program));                      // SIGTERM by PID
 
+#include "testsupport/TestPipeWire.h"
 #include "testsupport/TestPipeWriter.h"
 #include "testsupport/TestProcess.h"
 #include "testsupport/TestProcessUsage.h"
-#include "testsupport/TestPipeWire.h"
 #include "testsupport/TestPulseAudio.h"
 #include "testsupport/TestSoundServer.h"
 #include "testsupport/TestWeston.h"

@@ -215,7 +215,7 @@ private slots:
                 }
                 // Alternate with the full turn, so the angle's tables are rebuilt each time.
                 const QString difference = block % 4 == 3 ? TransformBothWays(fourier, FullTurn)
-                                                           : TransformBothWays(fourier, angle);
+                                                          : TransformBothWays(fourier, angle);
                 QVERIFY2(difference.isEmpty(),
                          qPrintable(QStringLiteral("N %1 block %2, %3").arg(length).arg(block).arg(difference)));
             }

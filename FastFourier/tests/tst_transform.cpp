@@ -155,7 +155,8 @@ private slots:
         TFastFourier fourier;
         fourier.SetNumSamples(1024);
         for (int n = 0; n < filled; ++n)
-            fourier.Input[static_cast<std::size_t>(n)].Re = static_cast<double>(1000 * std::sin(2 * Pi * 64 * n / 1024));
+            fourier.Input[static_cast<std::size_t>(n)].Re = static_cast<double>(1000
+                                                                                * std::sin(2 * Pi * 64 * n / 1024));
         fourier.Execute();
         QVERIFY2(std::abs(fourier.Amplitude(64) - expected) < 1e-9L,
                  qPrintable(QString::number(static_cast<double>(fourier.Amplitude(64)), 'g', 17)));

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr qint16 Sentinel = 0x7EEE;   // fills the samples that must never be published
+constexpr qint16 Sentinel = 0x7EEE; // fills the samples that must never be published
 
 std::vector<qint16> Published()
 {
@@ -170,7 +170,7 @@ void LineInTest::samplesPassUnchanged_data()
     QTest::newRow("all -1") << std::vector<qint16>(LineInBlockSamples, -1);
     std::vector<qint16> bytes(LineInBlockSamples);
     for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = qint16(i % 2 ? 0x00FF : 0x0100);   // a byte swap would show
+        bytes[i] = qint16(i % 2 ? 0x00FF : 0x0100); // a byte swap would show
     QTest::newRow("byte order") << bytes;
 }
 
@@ -187,7 +187,7 @@ void LineInTest::samplesPassUnchanged()
 void LineInTest::otherMessagesAndForeignHeadersChangeNothing_data()
 {
     QTest::addColumn<quintptr>("message");
-    QTest::addColumn<int>("header");   // 0, 1: WaveHeaders[i]; -1: null; 2: a header of user value 7
+    QTest::addColumn<int>("header"); // 0, 1: WaveHeaders[i]; -1: null; 2: a header of user value 7
     QTest::newRow("device opened") << WimOpen << 0;
     QTest::newRow("device closed") << WimClose << 1;
     QTest::newRow("unknown message") << quintptr(0x3C1) << 0;
@@ -203,8 +203,9 @@ void LineInTest::otherMessagesAndForeignHeadersChangeNothing()
     TScriptedSource::Latest->Deliver(FullBuffer(Block(100)));
     TWaveHeader foreign;
     foreign.User = 7;
-    const quintptr param = header < 0 ? 0 : header == 2 ? reinterpret_cast<quintptr>(&foreign)
-                                                        : reinterpret_cast<quintptr>(&WaveHeaders[size_t(header)]);
+    const quintptr param = header < 0 ? 0
+        : header == 2                 ? reinterpret_cast<quintptr>(&foreign)
+                                      : reinterpret_cast<quintptr>(&WaveHeaders[size_t(header)]);
     const quint32 flags0 = WaveHeaders[0].Flags;
     const quint32 flags1 = WaveHeaders[1].Flags;
 
@@ -278,7 +279,7 @@ void LineInTest::startAndStopInAnyOrder()
     LineIn1.Start();
     QCOMPARE(TScriptedSource::Live, 1);
     QCOMPARE(NextBuffer, qint16(1));
-    QCOMPARE(Published(), Block(1));   // the last block stays until a new one comes
+    QCOMPARE(Published(), Block(1)); // the last block stays until a new one comes
 
     // Repeated cycles each capture afresh, starting with buffer 0.
     for (int cycle = 0; cycle < 3; ++cycle) {
@@ -340,9 +341,8 @@ void LineInTest::readerNeverSeesMixedBlock()
     LineIn1.Start();
     // Each buffer's block holds one value throughout; a reader copying under
     // the lock must never see two of them at once.
-    TScriptedSource::Latest->StartFeeding([](int i) {
-        return FullBuffer(std::vector<qint16>(LineInBlockSamples, qint16(1 + i % 30000)));
-    });
+    TScriptedSource::Latest->StartFeeding(
+        [](int i) { return FullBuffer(std::vector<qint16>(LineInBlockSamples, qint16(1 + i % 30000))); });
     int changes = 0;
     qint16 previous = 0;
     const QDeadlineTimer deadline(5000);

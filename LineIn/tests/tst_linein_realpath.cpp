@@ -20,14 +20,14 @@ namespace {
 
 constexpr int BlockSamples = 512;
 constexpr int BufferSamples = 2048;
-constexpr int AnswerTimeoutMs = 5000;   // ms; a probe that needs longer hangs
-constexpr int ResumeMs = 2000;          // ms: a new input or a restarted server is heard within this
-constexpr int RestartMs = 1000;         // ms a restarting server is away
-constexpr int LongAbsenceMs = 7000;     // ms a server is away that is not merely restarting
+constexpr int AnswerTimeoutMs = 5000; // ms; a probe that needs longer hangs
+constexpr int ResumeMs = 2000;        // ms: a new input or a restarted server is heard within this
+constexpr int RestartMs = 1000;       // ms a restarting server is away
+constexpr int LongAbsenceMs = 7000;   // ms a server is away that is not merely restarting
 // ms: a server back after a long absence, looked for less often, is heard within this
 constexpr int LongAbsenceResumeMs = 3000;
 constexpr int StalledConnectMs = 15000; // ms: twice the capture's limit for one connection attempt, and margin
-constexpr int ErrorsGraceMs = 2000;    // ms for a failing probe to finish its report
+constexpr int ErrorsGraceMs = 2000;     // ms for a failing probe to finish its report
 constexpr int StatusFields = 6;         // "status open captured dropped failed interruptions"
 
 // How the server ends the capture stream, or has none for it.
@@ -248,7 +248,7 @@ void LineInRealPathTest::publishesExactlyTheFedSamples_data()
 {
     AddServerColumn();
     QTest::addColumn<TSampleFunction>("signal");
-    QTest::addColumn<int>("distinctBlocks");   // how many different blocks to wait for
+    QTest::addColumn<int>("distinctBlocks"); // how many different blocks to wait for
     const TServerKind pulseAudio = TServerKind::PulseAudio;
     QTest::newRow("PulseAudio: ramp") << pulseAudio << TestPipeWriter::Ramp() << 4;
     QTest::newRow("PulseAudio: sine 440 Hz, amplitude 10000") << pulseAudio << TestPipeWriter::Sine(440, 10000) << 3;
@@ -300,7 +300,7 @@ void LineInRealPathTest::publishesExactlyTheFedSamples()
     const QList<QByteArray> status = probe.Status();
     QCOMPARE(status.size(), StatusFields);
     QVERIFY(status.at(2).toLongLong() >= 4096);
-    QCOMPARE(status.at(3), QByteArray("0"));   // no byte was lost
+    QCOMPARE(status.at(3), QByteArray("0")); // no byte was lost
     QCOMPARE(status.at(4), QByteArray("0"));
     QCOMPARE(status.at(5), QByteArray("0"));
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
@@ -359,7 +359,8 @@ void LineInRealPathTest::recordsTheDefaultInput()
     QVERIFY(plugged.Start());
     QVERIFY2(WaitForBlockOf(probe, Tone(), plugged, AnswerTimeoutMs, kind), Describe(probe.Samples()).constData());
     QTest::qWait(300);
-    QVERIFY2(IsBlockOf(probe.Samples(), Tone(), plugged.SamplesWritten(), Tolerance(kind)), Describe(probe.Samples()).constData());
+    QVERIFY2(IsBlockOf(probe.Samples(), Tone(), plugged.SamplesWritten(), Tolerance(kind)),
+             Describe(probe.Samples()).constData());
 
     QVERIFY(audio.SetDefaultSource(audio.SourceName()));
     QVERIFY2(WaitForBlockOf(probe, Ramp(), builtIn, ResumeMs, kind), Describe(probe.Samples()).constData());
@@ -417,7 +418,7 @@ void LineInRealPathTest::serverRestartsDuringCapture()
     QVERIFY(IsBlockOf(last, Ramp(), microphone->SamplesWritten(), Tolerance(kind)));
     QTest::qWait(awayMs);
     QCOMPARE(probe.Samples(), last);
-    QCOMPARE(probe.Status().value(4), QByteArray("0"));   // not failed: waiting
+    QCOMPARE(probe.Status().value(4), QByteArray("0")); // not failed: waiting
     microphone.reset();
 
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
@@ -427,8 +428,7 @@ void LineInRealPathTest::serverRestartsDuringCapture()
     qInfo("stream back after %lld ms", back.elapsed());
     microphone = std::make_unique<TestPipeWriter>(audio.FifoPath(), Tone());
     QVERIFY(microphone->Start());
-    QVERIFY2(WaitForBlockOf(probe, Tone(), *microphone, resumeMs + 1000, kind),
-             Describe(probe.Samples()).constData());
+    QVERIFY2(WaitForBlockOf(probe, Tone(), *microphone, resumeMs + 1000, kind), Describe(probe.Samples()).constData());
     qInfo("recording again %lld ms after the server's return", back.elapsed());
     QVERIFY2(back.elapsed() <= resumeMs + BufferSamples * 1000 / 16000,
              qPrintable(QStringLiteral("%1 ms").arg(back.elapsed())));
@@ -563,7 +563,7 @@ void LineInRealPathTest::teardownInEveryOrder()
 #endif
     QFETCH(TServerKind, kind);
     QFETCH(int, order);
-    constexpr int Cycles = 13;   // per order: 52 in all
+    constexpr int Cycles = 13; // per order: 52 in all
     const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
     TestSoundServer& audio = *server;
     for (int cycle = 0; cycle < Cycles; ++cycle) {

@@ -14,8 +14,7 @@ void WriteSound(const QString& path, int format, int rate, int channels, double 
 
 // The command's two averages: the tapered window's, its default, and the live
 // chart's.
-enum class TAverageMethod
-{
+enum class TAverageMethod {
     Voice,
     Chart,
 };

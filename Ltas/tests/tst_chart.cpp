@@ -33,7 +33,7 @@ double Voice(double f0, double t)
 bool Tinted(QRgb pixel, QRgb colour)
 {
     const double cover = double(qMax(qRed(pixel), qMax(qGreen(pixel), qBlue(pixel))))
-                         / qMax(qRed(colour), qMax(qGreen(colour), qBlue(colour)));
+        / qMax(qRed(colour), qMax(qGreen(colour), qBlue(colour)));
     if (cover <= 0.5)
         return false;
     const auto near = [cover](int channel, int full) { return std::abs(channel - cover * full) <= 2; };

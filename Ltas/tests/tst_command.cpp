@@ -104,7 +104,9 @@ private slots:
     {
         QTest::addColumn<QString>("option");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("--help") << "--help" << QByteArray("Usage: vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--8000]");
+        QTest::newRow("--help") << "--help"
+                                << QByteArray(
+                                       "Usage: vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--8000]");
         QTest::newRow("-h") << "-h" << QByteArray("Usage: vorlena-ltas ");
         QTest::newRow("--version") << "--version" << QByteArray("vorlena-ltas 1.");
     }
@@ -128,7 +130,8 @@ private slots:
         QProcess shell;
         shell.start(QStringLiteral("bash"),
                     {QStringLiteral("-c"),
-                     QStringLiteral("set -o pipefail; '%1' --help | grep -q '^Usage: vorlena-ltas'").arg(QStringLiteral(VORLENA_LTAS))});
+                     QStringLiteral("set -o pipefail; '%1' --help | grep -q '^Usage: vorlena-ltas'")
+                         .arg(QStringLiteral(VORLENA_LTAS))});
         QVERIFY(shell.waitForFinished(60000));
         QCOMPARE(shell.exitCode(), 0);
     }
@@ -140,8 +143,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("lines"); // the start of each line
-        QTest::newRow("default") << QStringList{QStringLiteral("me.wav")}
-                                 << QStringList{QStringLiteral("me.wav: 46 of 46 blocks averaged (power), noise gate ")};
+        QTest::newRow("default") << QStringList{QStringLiteral(
+            "me.wav")} << QStringList{QStringLiteral("me.wav: 46 of 46 blocks averaged (power), noise gate ")};
         QTest::newRow("as the live chart")
             << QStringList{QStringLiteral("--chart-average"), QStringLiteral("me.wav")}
             << QStringList{QStringLiteral("me.wav: 93 of 93 blocks averaged (power, as the live chart), noise gate ")};
@@ -151,13 +154,16 @@ private slots:
         QTest::newRow("a short voice in silence")
             << QStringList{QStringLiteral("brief.wav")}
             << QStringList{QStringLiteral("brief.wav: 9 of 46 blocks averaged (power), noise gate "),
-                           QStringLiteral("brief.wav: warning: fewer than a fifth of the blocks pass the noise gate, so "
-                                          "the average stands for only 576 ms of the recording")};
+                           QStringLiteral(
+                               "brief.wav: warning: fewer than a fifth of the blocks pass the noise gate, so "
+                               "the average stands for only 576 ms of the recording")};
         QTest::newRow("a short voice in silence, as the live chart")
             << QStringList{QStringLiteral("--chart-average"), QStringLiteral("brief.wav")}
-            << QStringList{QStringLiteral("brief.wav: 15 of 93 blocks averaged (power, as the live chart), noise gate "),
-                           QStringLiteral("brief.wav: warning: fewer than a fifth of the blocks pass the noise gate, so "
-                                          "the average stands for only 480 ms of the recording")};
+            << QStringList{QStringLiteral(
+                               "brief.wav: 15 of 93 blocks averaged (power, as the live chart), noise gate "),
+                           QStringLiteral(
+                               "brief.wav: warning: fewer than a fifth of the blocks pass the noise gate, so "
+                               "the average stands for only 480 ms of the recording")};
     }
     void reportsWhatWasAveraged()
     {
@@ -185,12 +191,14 @@ private slots:
     {
         QFETCH(QString, option);
         QFETCH(QByteArray, start);
-        const TLtasRun run = RunLtasCommand({option, QStringLiteral("/dev/stdout"), QStringLiteral("me.wav")}, FDir.path());
+        const TLtasRun run = RunLtasCommand({option, QStringLiteral("/dev/stdout"), QStringLiteral("me.wav")},
+                                            FDir.path());
         QCOMPARE(run.ExitCode, 0);
         QVERIFY(run.Out.startsWith(start));
 
         QFile::copy(path("old.csv"), path("earlier.csv"));
-        const TLtasRun again = RunLtasCommand({QStringLiteral("--csv"), QStringLiteral("earlier.csv"), QStringLiteral("me.wav")},
+        const TLtasRun again = RunLtasCommand({QStringLiteral("--csv"), QStringLiteral("earlier.csv"),
+                                               QStringLiteral("me.wav")},
                                               FDir.path());
         QCOMPARE(again.ExitCode, 0);
         QFile replaced(path("earlier.csv"));
@@ -214,7 +222,8 @@ private slots:
         QTest::newRow("--csv -") << QStringList{QStringLiteral("--csv"), QStringLiteral("-")} << 256 << 256
                                  << TAverageMethod::Voice;
         QTest::newRow("as the live chart, 0-8000 Hz")
-            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("--8000")} << 512 << 502 << TAverageMethod::Chart;
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("--8000")} << 512 << 502
+            << TAverageMethod::Chart;
     }
     void csvOnStandardOutput()
     {
@@ -222,8 +231,9 @@ private slots:
         QFETCH(int, points);
         QFETCH(int, templatePoints);
         QFETCH(TAverageMethod, method);
-        const TLtasRun run = RunLtasCommand(options + QStringList{QStringLiteral("--gate"), QStringLiteral("0"),
-                                                                  QStringLiteral("me.wav"), QStringLiteral("teacher.flac")},
+        const TLtasRun run = RunLtasCommand(options
+                                                + QStringList{QStringLiteral("--gate"), QStringLiteral("0"),
+                                                              QStringLiteral("me.wav"), QStringLiteral("teacher.flac")},
                                             FDir.path());
         QCOMPARE(run.ExitCode, 0);
         const QList<QByteArray> lines = run.Out.split('\n');
@@ -242,12 +252,14 @@ private slots:
                 QVERIFY(fields[2].isEmpty());
         }
         const bool chart = method == TAverageMethod::Chart;
-        const QString averaged = QStringLiteral("vorlena-ltas: %1: %2 of %2 blocks averaged (power%3), noise gate 0 (given)");
+        const QString averaged = QStringLiteral(
+            "vorlena-ltas: %1: %2 of %2 blocks averaged (power%3), noise gate 0 (given)");
         const QString how = chart ? QStringLiteral(", as the live chart") : QString();
         QStringList reports{averaged.arg(QStringLiteral("me.wav")).arg(chart ? 93 : 46).arg(how),
                             averaged.arg(QStringLiteral("teacher.flac")).arg(chart ? 93 : 46).arg(how)};
         if (templatePoints < points)
-            reports.append(QStringLiteral("vorlena-ltas: teacher.flac: recorded at 44100 Hz, so it has no level above 7828 Hz"));
+            reports.append(
+                QStringLiteral("vorlena-ltas: teacher.flac: recorded at 44100 Hz, so it has no level above 7828 Hz"));
         QCOMPARE(run.ReportLines(), reports);
     }
 
@@ -301,7 +313,8 @@ private slots:
     // --channel reads one channel: the left of cancel.wav is me.wav.
     void channelPicksOne()
     {
-        const TLtasRun left = RunLtasCommand({QStringLiteral("--channel"), QStringLiteral("1"), QStringLiteral("cancel.wav")},
+        const TLtasRun left = RunLtasCommand({QStringLiteral("--channel"), QStringLiteral("1"),
+                                              QStringLiteral("cancel.wav")},
                                              FDir.path());
         const TLtasRun me = RunLtasCommand({QStringLiteral("me.wav")}, FDir.path());
         QCOMPARE(left.ExitCode, 0);
@@ -313,8 +326,9 @@ private slots:
     {
         const TLtasRun run = RunLtasCommand({QStringLiteral("clipped.wav")}, FDir.path());
         QCOMPARE(run.ExitCode, 0);
-        QVERIFY2(run.ReportLines().contains(QStringLiteral("vorlena-ltas: clipped.wav: warning: 13 % of the samples are at "
-                                                           "full scale: levels above 2 kHz are not to be trusted")),
+        QVERIFY2(run.ReportLines().contains(
+                     QStringLiteral("vorlena-ltas: clipped.wav: warning: 13 % of the samples are at "
+                                    "full scale: levels above 2 kHz are not to be trusted")),
                  run.Err.constData());
     }
 
@@ -323,7 +337,8 @@ private slots:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        const TLtasRun run = RunLtasCommand({QStringLiteral("--png"), QStringLiteral("plain.png"), QStringLiteral("me.wav")},
+        const TLtasRun run = RunLtasCommand({QStringLiteral("--png"), QStringLiteral("plain.png"),
+                                             QStringLiteral("me.wav")},
                                             FDir.path(), environment);
         QCOMPARE(run.ExitCode, 0);
         QCOMPARE(QString::fromUtf8(run.Err).split(QLatin1Char('\n'), Qt::SkipEmptyParts), run.ReportLines());
@@ -344,14 +359,14 @@ private slots:
         QTest::newRow("to a file") << QStringList{QStringLiteral("--measures"), QStringLiteral("m.csv"),
                                                   QStringLiteral("phone.wav")}
                                    << QByteArray("measure,phone.wav") << true;
-        QTest::newRow("to a file, with a picture") << QStringList{QStringLiteral("--measures"), QStringLiteral("m.csv"),
-                                                                  QStringLiteral("--png"), QStringLiteral("m.png"),
-                                                                  QStringLiteral("phone.wav")}
-                                                   << QByteArray("measure,phone.wav") << false;
-        QTest::newRow("with a template")
-            << QStringList{QStringLiteral("--measures=m.csv"), QStringLiteral("--csv"), QStringLiteral("-"),
-                           QStringLiteral("phone.wav"), QStringLiteral("me.wav")}
-            << QByteArray("measure,phone.wav,me.wav,difference") << false;
+        QTest::newRow("to a file, with a picture")
+            << QStringList{QStringLiteral("--measures"), QStringLiteral("m.csv"), QStringLiteral("--png"),
+                           QStringLiteral("m.png"), QStringLiteral("phone.wav")}
+            << QByteArray("measure,phone.wav") << false;
+        QTest::newRow("with a template") << QStringList{QStringLiteral("--measures=m.csv"), QStringLiteral("--csv"),
+                                                        QStringLiteral("-"), QStringLiteral("phone.wav"),
+                                                        QStringLiteral("me.wav")}
+                                         << QByteArray("measure,phone.wav,me.wav,difference") << false;
     }
     void measuresCsvAndTable()
     {
@@ -370,9 +385,9 @@ private slots:
         const QList<QByteArray> rows = csv.trimmed().split('\n');
         QCOMPARE(rows.size(), 10);
         QCOMPARE(rows[0].trimmed(), header);
-        const QByteArrayList names{"alpha_ratio_db",  "hammarberg_index_db", "energy_ratio_2_4k_db",
-                                   "ltas_slope_db",   "f0_median_hz",        "f0_p5_hz",
-                                   "f0_p95_hz",       "f0_median_note",      "voiced_fraction"};
+        const QByteArrayList names{"alpha_ratio_db", "hammarberg_index_db", "energy_ratio_2_4k_db",
+                                   "ltas_slope_db",  "f0_median_hz",        "f0_p5_hz",
+                                   "f0_p95_hz",      "f0_median_note",      "voiced_fraction"};
         QMap<QByteArray, QByteArrayList> values;
         for (int i = 0; i < names.size(); ++i) {
             const QByteArrayList fields = rows[i + 1].trimmed().split(',');
@@ -384,7 +399,8 @@ private slots:
         QCOMPARE(values["alpha_ratio_db"].first(), QByteArray());
         QCOMPARE(values["hammarberg_index_db"].first(), QByteArray());
         QVERIFY(!values["ltas_slope_db"].first().isEmpty());
-        QVERIFY2(std::abs(values["f0_median_hz"].first().toDouble() - 150) < 1, values["f0_median_hz"].first().constData());
+        QVERIFY2(std::abs(values["f0_median_hz"].first().toDouble() - 150) < 1,
+                 values["f0_median_hz"].first().constData());
         // 150 Hz is 37 cents above D3 (146.83 Hz).
         QVERIFY2(values["f0_median_note"].first().startsWith("D3+3"), values["f0_median_note"].first().constData());
         QCOMPARE(values["voiced_fraction"].first().toDouble(), 1.0);
@@ -399,8 +415,8 @@ private slots:
     {
         QTest::addColumn<QStringList>("method");
         QTest::addColumn<QString>("report");
-        QTest::newRow("tapered window") << QStringList()
-                                        << "vorlena-ltas: me.wav: 15 of 15 blocks averaged (power), noise gate 0 (given)";
+        QTest::newRow("tapered window")
+            << QStringList() << "vorlena-ltas: me.wav: 15 of 15 blocks averaged (power), noise gate 0 (given)";
         QTest::newRow("as the live chart")
             << QStringList{QStringLiteral("--chart-average")}
             << "vorlena-ltas: me.wav: 31 of 31 blocks averaged (power, as the live chart), noise gate 0 (given)";
@@ -409,9 +425,10 @@ private slots:
     {
         QFETCH(QStringList, method);
         QFETCH(QString, report);
-        const TLtasRun run = RunLtasCommand(method + QStringList{QStringLiteral("--from"), QStringLiteral("1"),
-                                                                 QStringLiteral("--to"), QStringLiteral("2"),
-                                                                 QStringLiteral("--gate=0"), QStringLiteral("me.wav")},
+        const TLtasRun run = RunLtasCommand(method
+                                                + QStringList{QStringLiteral("--from"), QStringLiteral("1"),
+                                                              QStringLiteral("--to"), QStringLiteral("2"),
+                                                              QStringLiteral("--gate=0"), QStringLiteral("me.wav")},
                                             FDir.path());
         QCOMPARE(run.ExitCode, 0);
         QCOMPARE(run.ReportLines(), QStringList{report});
@@ -424,7 +441,8 @@ private slots:
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QSize>("size");
         QTest::newRow("default") << QStringList() << QSize(693, 126);
-        QTest::newRow("--size 320x90") << QStringList{QStringLiteral("--size"), QStringLiteral("320x90")} << QSize(320, 90);
+        QTest::newRow("--size 320x90") << QStringList{QStringLiteral("--size"), QStringLiteral("320x90")}
+                                       << QSize(320, 90);
         QTest::newRow("--size=1x1") << QStringList{QStringLiteral("--size=1x1")} << QSize(1, 1);
     }
     void filesOfTheAskedSize()
@@ -434,11 +452,12 @@ private slots:
         QDir out(FDir.filePath(QStringLiteral("out")));
         out.removeRecursively();
         QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("out")));
-        const TLtasRun run = RunLtasCommand(
-            options + QStringList{QStringLiteral("--png"), QStringLiteral("out/ltas.png"), QStringLiteral("--csv"),
-                                  QStringLiteral("out/ltas.csv"), QStringLiteral("--gate"), QStringLiteral("0"),
-                                  QStringLiteral("me.wav")},
-            FDir.path());
+        const TLtasRun run = RunLtasCommand(options
+                                                + QStringList{QStringLiteral("--png"), QStringLiteral("out/ltas.png"),
+                                                              QStringLiteral("--csv"), QStringLiteral("out/ltas.csv"),
+                                                              QStringLiteral("--gate"), QStringLiteral("0"),
+                                                              QStringLiteral("me.wav")},
+                                            FDir.path());
         QCOMPARE(run.ExitCode, 0);
         QVERIFY(run.Out.isEmpty());
         QCOMPARE(QImage(out.filePath(QStringLiteral("ltas.png"))).size(), size);
@@ -494,8 +513,9 @@ private slots:
         row("huge size", {QStringLiteral("--size"), QStringLiteral("99999x100"), me}, 2, "--size needs WIDTHxHEIGHT");
         row("negative gate", {QStringLiteral("--gate"), QStringLiteral("-3"), me}, 2, "--gate needs a whole number");
         row("bad time", {QStringLiteral("--from"), QStringLiteral("1s"), me}, 2, "--from needs a time in seconds");
-        row("empty range", {QStringLiteral("--from"), QStringLiteral("2"), QStringLiteral("--to"), QStringLiteral("2"), me},
-            2, "empty range: --to 2 is not after --from 2");
+        row("empty range",
+            {QStringLiteral("--from"), QStringLiteral("2"), QStringLiteral("--to"), QStringLiteral("2"), me}, 2,
+            "empty range: --to 2 is not after --from 2");
         row("png over the input", {QStringLiteral("--png"), me, me}, 2,
             "will not overwrite the input me.wav with a PNG picture; did you mean --png chart.png me.wav?");
         // The picture's or the CSV's name left out: the recordings stay.
@@ -505,21 +525,21 @@ private slots:
         row("recording as the CSV's name", {QStringLiteral("--csv"), QStringLiteral("teacher.flac"), me}, 2,
             "will not replace teacher.flac, which exists and is not a CSV file by its name; "
             "did you mean --csv ltas.csv teacher.flac me.wav?");
-        row("picture over a CSV", {QStringLiteral("--gate=0"), QStringLiteral("--png"), QStringLiteral("old.csv"), me}, 2,
-            "will not replace old.csv, which exists and is not a PNG picture by its name");
-        row("picture through a link to a recording", {QStringLiteral("--gate=0"), QStringLiteral("--png"),
-                                                      QStringLiteral("link.png"), me},
-            2, "will not replace link.png, a link to ");
+        row("picture over a CSV", {QStringLiteral("--gate=0"), QStringLiteral("--png"), QStringLiteral("old.csv"), me},
+            2, "will not replace old.csv, which exists and is not a PNG picture by its name");
+        row("picture through a link to a recording",
+            {QStringLiteral("--gate=0"), QStringLiteral("--png"), QStringLiteral("link.png"), me}, 2,
+            "will not replace link.png, a link to ");
         row("output is a folder", {QStringLiteral("--csv"), QStringLiteral("."), me}, 2,
             "--csv .: that is a folder; give the name of a CSV file to write in it");
         row("bad average", {QStringLiteral("--average"), QStringLiteral("loud"), me}, 2,
             "--average needs power or amplitude, not \"loud\"");
-        row("csv over the template", {QStringLiteral("--csv"), QStringLiteral("./teacher.flac"), me,
-                                      QStringLiteral("teacher.flac")},
-            2, "will not overwrite the input teacher.flac");
-        row("png and csv the same", {QStringLiteral("--png"), QStringLiteral("x"), QStringLiteral("--csv"),
-                                     QStringLiteral("x"), me},
-            2, "--png and --csv name the same file x");
+        row("csv over the template",
+            {QStringLiteral("--csv"), QStringLiteral("./teacher.flac"), me, QStringLiteral("teacher.flac")}, 2,
+            "will not overwrite the input teacher.flac");
+        row("png and csv the same",
+            {QStringLiteral("--png"), QStringLiteral("x"), QStringLiteral("--csv"), QStringLiteral("x"), me}, 2,
+            "--png and --csv name the same file x");
         row("missing file", {QStringLiteral("absent.wav")}, 1, "absent.wav: no such file");
         row("empty file", {QStringLiteral("empty.wav")}, 1, "empty.wav is empty (0 bytes)");
         row("channels that cancel", {QStringLiteral("cancel.wav")}, 1,
@@ -534,11 +554,12 @@ private slots:
             "\"frequency_hz,\"); give a new name");
         row("measures over a spectrum's CSV", {QStringLiteral("--measures"), QStringLiteral("old.csv"), me}, 2,
             "will not replace old.csv, which is not a CSV file this command wrote (it does not start with \"measure,\")");
-        row("two outputs on standard output", {QStringLiteral("--png"), QStringLiteral("-"), QStringLiteral("--csv"),
-                                               QStringLiteral("-"), me},
-            2, "only one output can go to standard output (-)");
-        row("measures and CSV the same", {QStringLiteral("--measures"), QStringLiteral("x.csv"), QStringLiteral("--csv"),
-                                          QStringLiteral("x.csv"), me},
+        row("two outputs on standard output",
+            {QStringLiteral("--png"), QStringLiteral("-"), QStringLiteral("--csv"), QStringLiteral("-"), me}, 2,
+            "only one output can go to standard output (-)");
+        row("measures and CSV the same",
+            {QStringLiteral("--measures"), QStringLiteral("x.csv"), QStringLiteral("--csv"), QStringLiteral("x.csv"),
+             me},
             2, "--csv and --measures name the same file x.csv");
         row("not a sound file", {QStringLiteral("garbage.wav")}, 1, "cannot read garbage.wav: ");
         row("a folder", {QStringLiteral(".")}, 1, "cannot read .: it is a folder, not a sound file");
@@ -552,9 +573,9 @@ private slots:
             "huge.wav: the sample at 1.500000 s is 3.05e+25 times full scale");
         row("range past the end", {QStringLiteral("--from"), QStringLiteral("5"), me}, 1,
             "me.wav is 3 s long: from 5 s on there is nothing");
-        row("range within one sample", {QStringLiteral("--from"), QStringLiteral("1"), QStringLiteral("--to"),
-                                        QStringLiteral("1.00001"), me},
-            1, "me.wav: the range 1 s .. 1.00001 s holds no sample");
+        row("range within one sample",
+            {QStringLiteral("--from"), QStringLiteral("1"), QStringLiteral("--to"), QStringLiteral("1.00001"), me}, 1,
+            "me.wav: the range 1 s .. 1.00001 s holds no sample");
         row("shorter than a block", {QStringLiteral("click.wav")}, 1, "click.wav: the range is shorter than one block");
         row("no block above a given gate", {QStringLiteral("--gate"), QStringLiteral("40000"), me}, 1,
             "me.wav: no block of 46 reaches the noise gate 40000 (given); give a lower --gate");
@@ -565,8 +586,9 @@ private slots:
             "me.wav: no block of 93 reaches the noise gate 4970 (calibrated on the first blocks)");
         row("second file fails", {QStringLiteral("--gate=0"), me, QStringLiteral("absent.flac")}, 1,
             "absent.flac: no such file");
-        row("output folder missing", {QStringLiteral("--gate=0"), QStringLiteral("--csv"), QStringLiteral("no/such.csv"), me},
-            1, "cannot write no/such.csv: ");
+        row("output folder missing",
+            {QStringLiteral("--gate=0"), QStringLiteral("--csv"), QStringLiteral("no/such.csv"), me}, 1,
+            "cannot write no/such.csv: ");
     }
     void refusals()
     {

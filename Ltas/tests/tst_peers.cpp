@@ -75,7 +75,9 @@ double At(const std::map<double, double>& bands, double hertz)
 
 double Correlation(const std::vector<double>& a, const std::vector<double>& b)
 {
-    const auto mean = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size()); };
+    const auto mean = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+    };
     const double ma = mean(a), mb = mean(b);
     double ab = 0, aa = 0, bb = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -274,8 +276,7 @@ double Vibrato(double hertz, double t)
 }
 
 // How a peer recording is made.
-enum class TMaterial
-{
+enum class TMaterial {
     Speech,    // espeak-ng at its 22050 Hz
     Telephone, // espeak-ng through a 300 .. 3400 Hz band at 8000 Hz (sox)
     Spoken,    // a sustained spoken vowel, 44.1 kHz
@@ -392,21 +393,30 @@ private slots:
                 QSKIP("sox is not installed (Debian package sox)");
             const QString wide = FDir.filePath(QStringLiteral("wide.wav"));
             QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), wide} + voice));
-            QVERIFY(Run(QStringLiteral("sox"), {wide, QStringLiteral("-r"), QStringLiteral("8000"), sound,
-                                                QStringLiteral("sinc"), QStringLiteral("300-3400")}));
+            QVERIFY(Run(QStringLiteral("sox"),
+                        {wide, QStringLiteral("-r"), QStringLiteral("8000"), sound, QStringLiteral("sinc"),
+                         QStringLiteral("300-3400")}));
             break;
         }
         case TMaterial::Spoken:
-            WriteSamples(sound, 44100, Vowel(44100, 2.0, [](double t) { return 120 - 10 * t; }, VowelA));
+            WriteSamples(sound, 44100,
+                         Vowel(
+                             44100, 2.0, [](double t) { return 120 - 10 * t; }, VowelA));
             break;
         case TMaterial::Sung:
-            WriteSamples(sound, 48000, Vowel(48000, 3.0, [](double t) { return Vibrato(330, t); }, SungA));
+            WriteSamples(sound, 48000,
+                         Vowel(
+                             48000, 3.0, [](double t) { return Vibrato(330, t); }, SungA));
             break;
         case TMaterial::Notes:
-            WriteSamples(sound, 44100, Vowel(44100, 3.0, [](double t) {
-                const double notes[] = {261.63, 329.63, 392.0}; // C4, E4, G4
-                return Vibrato(notes[std::min(2, int(t))], t);
-            }, SungA));
+            WriteSamples(sound, 44100,
+                         Vowel(
+                             44100, 3.0,
+                             [](double t) {
+                                 const double notes[] = {261.63, 329.63, 392.0}; // C4, E4, G4
+                                 return Vibrato(notes[std::min(2, int(t))], t);
+                             },
+                             SungA));
             break;
         }
         const TPeerResult praat = PraatMeasures(sound, FDir);
@@ -427,7 +437,10 @@ private slots:
         QString figures;
         const auto check = [&](double lowHz, double highHz, double leastCorrelation, double mostDifference) {
             const TAgreement agreement = Agreement(Bands(ours, lowHz, highHz), Bands(praat.Ltas, lowHz, highHz));
-            figures += QStringLiteral("%1-%2 Hz: r %3, %4 dB; ").arg(lowHz).arg(highHz).arg(agreement.Correlation)
+            figures += QStringLiteral("%1-%2 Hz: r %3, %4 dB; ")
+                           .arg(lowHz)
+                           .arg(highHz)
+                           .arg(agreement.Correlation)
                            .arg(agreement.MeanDifference);
             QVERIFY(agreement.Bands >= int((highHz - lowHz) / BandHz) - 1);
             QVERIFY2(agreement.Correlation >= leastCorrelation, qPrintable(figures));
@@ -448,8 +461,10 @@ private slots:
         const auto near = [&](const QByteArray& name, double most, bool relative) {
             const double value = measures[name].toDouble();
             const double peer = praat.Measures.at(name);
-            const QString text = QStringLiteral("%1: %2 against Praat's %3").arg(QString::fromLatin1(name))
-                                     .arg(QString::fromLatin1(measures[name])).arg(peer);
+            const QString text = QStringLiteral("%1: %2 against Praat's %3")
+                                     .arg(QString::fromLatin1(name))
+                                     .arg(QString::fromLatin1(measures[name]))
+                                     .arg(peer);
             QVERIFY2(!measures[name].isEmpty(), qPrintable(text));
             QVERIFY2(std::abs(value - peer) <= (relative ? most * peer : most), qPrintable(text));
         };

@@ -21,8 +21,8 @@
 // original, and the noise gate keeps out what the program would gate out.
 namespace {
 
-constexpr int Points = 256;                   // chart points, 0 .. 4000 Hz
-constexpr int CalibrationBlocks = 22;         // the program's calibration ticks
+constexpr int Points = 256;           // chart points, 0 .. 4000 Hz
+constexpr int CalibrationBlocks = 22; // the program's calibration ticks
 constexpr int BlockLength = TBlockReader::BlockLength;
 
 struct TResult
@@ -115,7 +115,8 @@ private slots:
         const double high = HighAmplitude / 2 * double(TSpectrumWeights::Weight(HighBin));
         // 16-bit rounding of the samples moves the amplitudes by far less than 0.1 %.
         QVERIFY2(std::abs(result.Mean[LowBin] - low) < low * 1e-3, qPrintable(QString::number(result.Mean[LowBin])));
-        QVERIFY2(std::abs(result.Mean[HighBin] - high) < high * 1e-3, qPrintable(QString::number(result.Mean[HighBin])));
+        QVERIFY2(std::abs(result.Mean[HighBin] - high) < high * 1e-3,
+                 qPrintable(QString::number(result.Mean[HighBin])));
         // The two highest local peaks are the tones' bins; leakage sidelobes
         // of the low tone stay below the high tone.
         std::vector<std::pair<double, int>> peaks;
@@ -139,7 +140,8 @@ private slots:
         QTest::addColumn<double>("tolerance");
         const int wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         QTest::newRow("44100-2-16.wav") << "44100-2-16.wav" << wav16 << 44100 << 0.001;
-        QTest::newRow("48000-2-float.wav") << "48000-2-float.wav" << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 48000 << 0.001;
+        QTest::newRow("48000-2-float.wav")
+            << "48000-2-float.wav" << (SF_FORMAT_WAV | SF_FORMAT_FLOAT) << 48000 << 0.001;
         QTest::newRow("22050-2-16.flac") << "22050-2-16.flac" << (SF_FORMAT_FLAC | SF_FORMAT_PCM_16) << 22050 << 0.001;
         QTest::newRow("8000-2-16.wav, up-sampled") << "8000-2-16.wav" << wav16 << 8000 << 0.001;
         // Lossy: the encoder drops detail on its own.
@@ -154,7 +156,8 @@ private slots:
         constexpr double Seconds = 4.0;
         const QString original = FDir.filePath(QStringLiteral("16000-1-16.wav"));
         const QString converted = FDir.filePath(name);
-        WriteSound(original, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, Seconds, [](double t, int) { return Voice(t); });
+        WriteSound(original, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, Seconds,
+                   [](double t, int) { return Voice(t); });
         WriteSound(converted, format, rate, 2, Seconds, StereoVoice);
         TResult expected = Average(original, Given(0));
         TResult actual = Average(converted, Given(0));
@@ -187,9 +190,8 @@ private slots:
         const QString tones = FDir.filePath(QStringLiteral("tones.wav"));
         const QString humThenTones = FDir.filePath(QStringLiteral("hum-then-tones.wav"));
         WriteSound(tones, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 2.0, Tones);
-        WriteSound(humThenTones, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, HumSeconds + 2.0, [&](double t, int c) {
-            return t < HumSeconds ? Sine(HumAmplitude, HumHz, t) : Tones(t, c);
-        });
+        WriteSound(humThenTones, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, HumSeconds + 2.0,
+                   [&](double t, int c) { return t < HumSeconds ? Sine(HumAmplitude, HumHz, t) : Tones(t, c); });
         const TResult expected = Average(tones, Given(0));
         const TResult actual = Average(humThenTones, gate);
         QCOMPARE(actual.Seen, expected.Seen + CalibrationBlocks);
@@ -225,7 +227,7 @@ private slots:
         QFETCH(QString, shape);
         QFETCH(long long, voiceBlocks);
         QFETCH(long long, strayNoise);
-        constexpr double Seconds = 93.0 * BlockLength / 16000; // whole blocks
+        constexpr double Seconds = 93.0 * BlockLength / 16000;      // whole blocks
         constexpr double NoiseSeconds = 16.0 * BlockLength / 16000; // at each end
         const QString path = FDir.filePath(QStringLiteral("voice.wav"));
         std::mt19937 random(7);
@@ -263,7 +265,8 @@ private slots:
         });
         const TResult result = Average(path, Given(0), Points, mean);
         QCOMPARE(result.Used, 64LL);
-        const double level = mean == TLtasMean::Power ? std::sqrt((Loud * Loud + Quiet * Quiet) / 2) : (Loud + Quiet) / 2;
+        const double level = mean == TLtasMean::Power ? std::sqrt((Loud * Loud + Quiet * Quiet) / 2)
+                                                      : (Loud + Quiet) / 2;
         const double expected = level / 2 * double(TSpectrumWeights::Weight(LowBin));
         QVERIFY2(std::abs(result.Mean[LowBin] - expected) < expected * 1e-3,
                  qPrintable(QStringLiteral("%1, expected %2").arg(result.Mean[LowBin]).arg(expected)));

@@ -63,20 +63,23 @@ private slots:
         QFETCH(double, amplitude);
         TVoiceSpectrum spectrum;
         int windows = 0;
-        Feed(spectrum, [&](double t) { return amplitude * std::sin(2 * std::numbers::pi * hertz * t); }, 1.0, [&] {
-            ++windows;
-            if (windows < 2) // the first window is half silence
-                return;
-            const std::vector<double>& values = spectrum.Spectrum();
-            QCOMPARE(values.size(), std::size_t(512));
-            double squares = 0;
-            for (double value : values)
-                squares += value * value;
-            QVERIFY2(std::abs(squares / (amplitude * amplitude / 2) - 1) < 0.005, qPrintable(QString::number(squares)));
-            const auto peak = std::max_element(values.begin(), values.end()) - values.begin();
-            QCOMPARE(double(peak), std::round(hertz / 15.625));
-            QCOMPARE(spectrum.WindowPeak() <= amplitude, true);
-        });
+        Feed(
+            spectrum, [&](double t) { return amplitude * std::sin(2 * std::numbers::pi * hertz * t); }, 1.0,
+            [&] {
+                ++windows;
+                if (windows < 2) // the first window is half silence
+                    return;
+                const std::vector<double>& values = spectrum.Spectrum();
+                QCOMPARE(values.size(), std::size_t(512));
+                double squares = 0;
+                for (double value : values)
+                    squares += value * value;
+                QVERIFY2(std::abs(squares / (amplitude * amplitude / 2) - 1) < 0.005,
+                         qPrintable(QString::number(squares)));
+                const auto peak = std::max_element(values.begin(), values.end()) - values.begin();
+                QCOMPARE(double(peak), std::round(hertz / 15.625));
+                QCOMPARE(spectrum.WindowPeak() <= amplitude, true);
+            });
         QCOMPARE(windows, 15); // 31 blocks of 32 ms, a window every second one
     }
 
@@ -86,12 +89,15 @@ private slots:
     {
         TVoiceSpectrum spectrum;
         std::vector<double> power(512, 0.0);
-        Feed(spectrum, [](double t) { return Harmonics(250, t); }, 2.0, [&] {
-            for (std::size_t k = 0; k < power.size(); ++k)
-                power[k] += spectrum.Spectrum()[k] * spectrum.Spectrum()[k];
-        });
+        Feed(
+            spectrum, [](double t) { return Harmonics(250, t); }, 2.0,
+            [&] {
+                for (std::size_t k = 0; k < power.size(); ++k)
+                    power[k] += spectrum.Spectrum()[k] * spectrum.Spectrum()[k];
+            });
         // 250 Hz is point 16; halfway to 500 Hz, point 24.
-        QVERIFY2(10 * std::log10(power[16] / power[24]) > 60, qPrintable(QString::number(10 * std::log10(power[16] / power[24]))));
+        QVERIFY2(10 * std::log10(power[16] / power[24]) > 60,
+                 qPrintable(QString::number(10 * std::log10(power[16] / power[24]))));
     }
 
     // The pitch of a harmonic voice over the whole range, and none in noise.

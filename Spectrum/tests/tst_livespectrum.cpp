@@ -16,8 +16,8 @@ TBlock Tone(double cyclesPerBlock, double amplitude)
 {
     TBlock block{};
     for (std::size_t i = 0; i < block.size(); ++i)
-        block[i] = qint16(std::lround(amplitude * std::sin(6.283185307179586 * cyclesPerBlock * double(i)
-                                                            / double(block.size()))));
+        block[i] = qint16(
+            std::lround(amplitude * std::sin(6.283185307179586 * cyclesPerBlock * double(i) / double(block.size()))));
     return block;
 }
 
@@ -43,8 +43,7 @@ TFresh FreshWorkingOut(const TBlock& block, int points)
     return {fourier.Output, trace};
 }
 
-template <typename T>
-bool BitwiseEqual(const std::vector<T>& a, const std::vector<T>& b)
+template <typename T> bool BitwiseEqual(const std::vector<T>& a, const std::vector<T>& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0;
 }
@@ -72,8 +71,8 @@ private slots:
         QTest::newRow("silence first") << std::vector{silence, silence} << QList{true, false};
         QTest::newRow("a block read four times") << std::vector{a, a, a, a} << QList{true, false, false, false};
         QTest::newRow("a new block, then the first again") << std::vector{a, b, a} << QList{true, true, true};
-        QTest::newRow("the last sample differs") << std::vector{a, aOneSampleOff, aOneSampleOff}
-                                                 << QList{true, true, false};
+        QTest::newRow("the last sample differs")
+            << std::vector{a, aOneSampleOff, aOneSampleOff} << QList{true, true, false};
         QTest::newRow("back to silence") << std::vector{b, b, silence} << QList{true, false, true};
     }
     void sameAsAFreshWorkingOut()

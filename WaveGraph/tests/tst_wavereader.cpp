@@ -33,12 +33,38 @@ struct TExpected
     double TimeStep = PrevTimeStep;
     std::vector<int> Samples = PrevSamples;
 
-    TExpected& refused() { Result = false; Refused = true; return *this; }
-    TExpected& error(const QString& text) { Error = text; return *this; }
-    TExpected& count(std::int32_t n) { SampleCount = n; return *this; }
-    TExpected& range(std::int32_t low, std::int32_t high) { MinY = low; MaxY = high; return *this; }
-    TExpected& timeStep(double ms) { TimeStep = ms; return *this; }
-    TExpected& samples(std::vector<int> values) { Samples = std::move(values); return *this; }
+    TExpected& refused()
+    {
+        Result = false;
+        Refused = true;
+        return *this;
+    }
+    TExpected& error(const QString& text)
+    {
+        Error = text;
+        return *this;
+    }
+    TExpected& count(std::int32_t n)
+    {
+        SampleCount = n;
+        return *this;
+    }
+    TExpected& range(std::int32_t low, std::int32_t high)
+    {
+        MinY = low;
+        MaxY = high;
+        return *this;
+    }
+    TExpected& timeStep(double ms)
+    {
+        TimeStep = ms;
+        return *this;
+    }
+    TExpected& samples(std::vector<int> values)
+    {
+        Samples = std::move(values);
+        return *this;
+    }
 };
 
 int openDescriptors()
@@ -135,9 +161,8 @@ private slots:
         };
 
         QTest::newRow("16000-1-16") << W().data(Pcm16(values)).Bytes() << loaded16(values);
-        QTest::newRow("8000-1-8 byte minus 127")
-            << W().rate(8000).bits(8).data(Pcm8({0, 127, 128, 255})).Bytes()
-            << loaded8({-127, 0, 1, 128}).timeStep(0.125);
+        QTest::newRow("8000-1-8 byte minus 127") << W().rate(8000).bits(8).data(Pcm8({0, 127, 128, 255})).Bytes()
+                                                 << loaded8({-127, 0, 1, 128}).timeStep(0.125);
         QTest::newRow("16000-1-16 across read blocks")
             << W().data(Pcm16(longWave16(100003))).Bytes() << loaded16(longWave16(100003));
         QTest::newRow("16000-1-8 across read blocks")
@@ -159,18 +184,17 @@ private slots:
 
         // Loaded without samples: result true, nothing read, no message.
         for (int bits : {24, 32})
-            QTest::addRow("16000-1-%d", bits) << W().bits(std::uint16_t(bits)).data(QByteArray(12, '\x55')).Bytes()
-                                              << E().count(1).timeStep(0.0625);
+            QTest::addRow("16000-1-%d", bits)
+                << W().bits(std::uint16_t(bits)).data(QByteArray(12, '\x55')).Bytes() << E().count(1).timeStep(0.0625);
         QTest::newRow("22050-2-16 refused") << W().channels(2).rate(22050).data(Pcm16({1, 2, 3, 4})).Bytes()
                                             << E().refused().count(1).timeStep(1000.0 / 22050);
-        QTest::newRow("not a wave file") << QByteArray(64, 'x')
-                                         << E().refused().count(1).timeStep(1000.0 / 0x78787878);
+        QTest::newRow("not a wave file") << QByteArray(64, 'x') << E().refused().count(1).timeStep(1000.0 / 0x78787878);
 
         // Failures: the load ends where the error happens.
         QTest::newRow("20-byte file") << W().Bytes().left(20)
                                       << E().error("Read beyond end of file").range(-32767, 32767);
-        QTest::newRow("zero sample rate") << W().rate(0).data(Pcm16({1})).Bytes()
-                                          << E().error("Floating point division by zero");
+        QTest::newRow("zero sample rate")
+            << W().rate(0).data(Pcm16({1})).Bytes() << E().error("Floating point division by zero");
         QTest::newRow("16 bits riff 34, count -1")
             << W().riffSize(34).Bytes() << E().error("Range check error").count(-1).timeStep(0.0625);
         QTest::newRow("8 bits riff 35, count -1")
@@ -239,13 +263,19 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("error");
-        QTest::newRow("missing") << "missing.wav" << "File not found";
-        QTest::newRow("missing folder") << "nowhere/missing.wav" << "File not found";
-        QTest::newRow("directory") << "." << "File access denied";
-        QTest::newRow("character device") << "device.wav" << "File access denied";
-        QTest::newRow("named pipe without a writer") << "pipe.wav" << "File access denied";
+        QTest::newRow("missing") << "missing.wav"
+                                 << "File not found";
+        QTest::newRow("missing folder") << "nowhere/missing.wav"
+                                        << "File not found";
+        QTest::newRow("directory") << "."
+                                   << "File access denied";
+        QTest::newRow("character device") << "device.wav"
+                                          << "File access denied";
+        QTest::newRow("named pipe without a writer") << "pipe.wav"
+                                                     << "File access denied";
         if (::geteuid() != 0) // root reads every file, so no access can be denied
-            QTest::newRow("no access") << "locked.wav" << "File access denied";
+            QTest::newRow("no access") << "locked.wav"
+                                       << "File access denied";
     }
     void unreadableFile()
     {
@@ -291,8 +321,8 @@ private slots:
         QTest::addColumn<QString>("error");
         using W = TWavFixture;
         QTest::newRow("16000-1-16") << W().data(Pcm16({1, 2, 3})).Bytes() << 3 << 0.0625 << "";
-        QTest::newRow("11025-1-8") << W().rate(11025).bits(8).data(Pcm8({1, 2, 3, 4, 5})).Bytes() << 5
-                                   << 1000.0 / 11025 << "";
+        QTest::newRow("11025-1-8") << W().rate(11025).bits(8).data(Pcm8({1, 2, 3, 4, 5})).Bytes() << 5 << 1000.0 / 11025
+                                   << "";
         QTest::newRow("22050-2-16") << W().channels(2).rate(22050).Bytes() << 1 << 1000.0 / 22050 << "";
         QTest::newRow("16000-1-24") << W().bits(24).Bytes() << 1 << 0.0625 << "";
         QTest::newRow("claim beyond the file") << W().riffSize(1000036).Bytes() << 500000 << 0.0625 << "";

@@ -58,8 +58,12 @@ namespace {
 
 bool IsShrinkFile(int descriptor)
 {
-    struct stat opened {};
-    struct stat named {};
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
     return ::fstat(descriptor, &opened) == 0 && ::stat(ShrinkPath.constData(), &named) == 0
         && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
@@ -99,8 +103,7 @@ private slots:
             << 16 << 100000 << qint64(DataOffset + ReadBlock) << qint64(DataOffset + ReadBlock) << 32768;
         QTest::newRow("8 bits, within the second block")
             << 8 << 200000 << qint64(DataOffset + ReadBlock) << qint64(DataOffset + ReadBlock + 333) << 65536 + 333;
-        QTest::newRow("16 bits, after the header")
-            << 16 << 1000 << qint64(DataOffset) << qint64(DataOffset) << 0;
+        QTest::newRow("16 bits, after the header") << 16 << 1000 << qint64(DataOffset) << qint64(DataOffset) << 0;
     }
     void fileCutShortDuringTheRead()
     {
@@ -153,7 +156,6 @@ private slots:
         QCOMPARE(view.MaxY, 0);
         QCOMPARE(std::vector<int>(view.Samples.begin(), view.Samples.end()), expected);
     }
-
 };
 
 QTEST_MAIN(WaveShrinkTest)

@@ -31,8 +31,7 @@ QSize textSize(const QString& text)
 // Whether `text` is drawn with its top-left corner at (x, y) in `colour` on
 // black: its cell matches a reference drawing of the text pixel for pixel,
 // outside `covered` (a cell drawn on top of it later).
-bool textAt(const QImage& picture, int x, int y, const QString& text, const QColor& colour,
-            const QRect& covered = {})
+bool textAt(const QImage& picture, int x, int y, const QString& text, const QColor& colour, const QRect& covered = {})
 {
     QImage reference(picture.size(), QImage::Format_RGB32);
     reference.fill(Qt::black);

@@ -21,7 +21,8 @@ const QRgb Silver = qRgb(192, 192, 192);
 // The chart as the program sets it up: 693 x 126, no Y scale, X labels in
 // hertz, the template's element 1 at 1.0 and the live trace pinned to
 // 0 .. 10000.
-struct ProgramChart {
+struct ProgramChart
+{
     TWykres chart;
     explicit ProgramChart(int numPoints = 256)
     {
@@ -69,8 +70,8 @@ struct ProgramChart {
     bool dottedRow(int y)
     {
         const int x = chart.LeftMargin + 150;
-        return at(x, y) == Gray && at(x + 1, y) == Black && at(x + 2, y) == Black
-            && at(x + 3, y) == Gray && at(x + 6, y) == Gray;
+        return at(x, y) == Gray && at(x + 1, y) == Black && at(x + 2, y) == Black && at(x + 3, y) == Gray
+            && at(x + 6, y) == Gray;
     }
     int dottedRows()
     {
@@ -125,10 +126,11 @@ private slots:
         }
         QTest::newRow("256 points in hertz") << 256 << 15.625 << true << 10 << hertz << "3984";
         QTest::newRow("512 points in hertz") << 512 << 15.625 << true << 10 << eightK << "7984";
-        QTest::newRow("fixed point when the step is not whole") << 256 << 15.625 << false << 10 << hertzFixed << "3984.40";
+        QTest::newRow("fixed point when the step is not whole")
+            << 256 << 15.625 << false << 10 << hertzFixed << "3984.40";
         QTest::newRow("100 points, step 9.9") << 100 << 1.0 << false << 10 << hundred << "99.00";
-        QTest::newRow("whole step, halves to even") << 21 << 1.0 << false << 4
-                                                   << QStringList{"0", "5", "10", "16", "21"} << "20";
+        QTest::newRow("whole step, halves to even")
+            << 21 << 1.0 << false << 4 << QStringList{"0", "5", "10", "16", "21"} << "20";
     }
     void xScale()
     {
@@ -179,7 +181,8 @@ private slots:
             f.chart.Wykr1Y[i] = i; // a ramp ending at the top right corner
         f.chart.Redraw();
         const TAxesLayout layout = f.layout();
-        const int lastX = TAxisMap(f.chart.Wykr1MinX, f.chart.Wykr1MaxX, f.chart.PlotWidth).Offset(255.0) + f.chart.LeftMargin;
+        const int lastX = TAxisMap(f.chart.Wykr1MinX, f.chart.Wykr1MaxX, f.chart.PlotWidth).Offset(255.0)
+            + f.chart.LeftMargin;
         QCOMPARE(lastX, f.right());
         QCOMPARE(layout.XLabels.back().Text, QStringLiteral("4000"));
         QCOMPARE(layout.XLabels.back().X + 4, lastX);
@@ -249,12 +252,12 @@ private slots:
         QCOMPARE(f.chart.PlotWidth, 693 - 10);
         QCOMPARE(f.chart.PlotHeight, 126 - 16);
         const auto notBlack = [](QRgb p) { return p != Black; };
-        QVERIFY(!f.any(QRect(0, 0, 5, 126), notBlack));                    // no Y ticks or labels
+        QVERIFY(!f.any(QRect(0, 0, 5, 126), notBlack)); // no Y ticks or labels
         const int unitWidth = f.chart.Canvas().TextWidth(f.chart.UnitX);
         const QRect unit(693 - unitWidth - 4, f.bottom() - 10, unitWidth, f.chart.Canvas().TextHeight(f.chart.UnitX));
         QVERIFY(!f.any(QRect(0, f.bottom() + 1, unit.left(), 126), notBlack)); // no X ticks or labels
         QVERIFY(f.anyColor(QRect(0, 0, 693, 126), Yellow));                    // the traces
-        QVERIFY(f.any(unit, grayText)); // silver "[Hz]"
+        QVERIFY(f.any(unit, grayText));                                        // silver "[Hz]"
     }
 
     void yScale()

@@ -34,7 +34,8 @@ void press(QWidget& widget, int x, int y, Qt::MouseButton button = Qt::LeftButto
 // 256 points of 15.625 Hz, trace 1 pinned to 0 .. 10000. Without scales the
 // margins are fixed (left 5, top 8, right 5, bottom 8), so the plot area is
 // 683 x 110 pixels from (5, 8) to (688, 118) whatever the font.
-struct Chart {
+struct Chart
+{
     TWykres chart;
     explicit Chart(bool scales = false)
     {
@@ -74,10 +75,7 @@ class PointerTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-    }
+    void initTestCase() { QLocale::setDefault(QLocale::c()); }
 
     void cleanup()
     {
@@ -300,7 +298,7 @@ private slots:
         QTest::addColumn<int>("pressX");
         QTest::addColumn<int>("moveX");
         QTest::addColumn<int>("releaseX");
-        QTest::addColumn<QPoint>("dragged"); // SelFrom, SelTo during the drag
+        QTest::addColumn<QPoint>("dragged");  // SelFrom, SelTo during the drag
         QTest::addColumn<QPoint>("selected"); // after the release
         // Offsets are clamped to 0 .. 683; index = nearest(offset / 683 * 255).
         QTest::newRow("left to right, beyond both edges") << 0 << 300 << 692 << QPoint(0, 110) << QPoint(0, 255);
@@ -386,7 +384,8 @@ private slots:
 
     void eventsStayWithTheChart()
     {
-        struct Owner : QWidget {
+        struct Owner : QWidget
+        {
             int presses = 0;
             void mousePressEvent(QMouseEvent*) override { ++presses; }
             void mouseReleaseEvent(QMouseEvent*) override { ++presses; }

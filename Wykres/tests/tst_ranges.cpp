@@ -110,7 +110,7 @@ private slots:
         QTest::addColumn<Values>("y2");
         QTest::addColumn<bool>("visible2");
         QTest::addColumn<bool>("common");
-        QTest::addColumn<bool>("fixedY");   // pins trace 1 to 0 .. 10000
+        QTest::addColumn<bool>("fixedY"); // pins trace 1 to 0 .. 10000
         QTest::addColumn<bool>("symX");
         QTest::addColumn<bool>("symY");
         QTest::addColumn<double>("margin");
@@ -126,29 +126,23 @@ private slots:
             << Values{0, 0, 0, 0} << Values{0, 1.0, 0, 0} << true << false << false << false << false << 0.0
             << xy(4, -0.001, 0.001) << xy(4, 0, 1);
         QTest::newRow("element 0 is part of the range")
-            << Values{-2, 5, 6} << zeros4.mid(0, 3) << true << false << false << false << false << 0.0
-            << xy(3, -2, 6) << xy(3, -0.001, 0.001);
-        QTest::newRow("fixed Y pins trace 1 only")
-            << Values{0, 20000, 5} << Values{1, 2, 3} << true << false << true << false << false << 0.0
-            << xy(3, 0, 10000) << xy(3, 1, 3);
-        QTest::newRow("common scale merges X and Y")
-            << Values{0, 5, 1} << Values{-2, 3, 0} << true << true << false << false << false << 0.0
-            << xy(3, -2, 5) << xy(3, -2, 5);
+            << Values{-2, 5, 6} << zeros4.mid(0, 3) << true << false << false << false << false << 0.0 << xy(3, -2, 6)
+            << xy(3, -0.001, 0.001);
+        QTest::newRow("fixed Y pins trace 1 only") << Values{0, 20000, 5} << Values{1, 2, 3} << true << false << true
+                                                   << false << false << 0.0 << xy(3, 0, 10000) << xy(3, 1, 3);
+        QTest::newRow("common scale merges X and Y") << Values{0, 5, 1} << Values{-2, 3, 0} << true << true << false
+                                                     << false << false << 0.0 << xy(3, -2, 5) << xy(3, -2, 5);
         QTest::newRow("common scale with trace 2 hidden merges nothing")
-            << Values{0, 5, 1} << Values{-2, 30, 0} << false << true << false << false << false << 0.0
-            << xy(3, 0, 5) << untouched;
-        QTest::newRow("common scale with fixed Y")
-            << Values{0, 5, 1} << Values{-2, 30, 0} << true << true << true << false << false << 0.0
-            << xy(3, 0, 10000) << xy(3, -2, 30);
-        QTest::newRow("symmetric Y from 2 .. 5")
-            << Values{2, 5} << Values{0, 0} << true << false << false << false << true << 0.0
-            << xy(2, -5, 5) << xy(2, -0.001, 0.001);
-        QTest::newRow("symmetric Y from -7 .. 3")
-            << Values{-7, 3} << Values{-4, 4} << true << false << false << false << true << 0.0
-            << xy(2, -7, 7) << xy(2, -4, 4);
-        QTest::newRow("symmetric X")
-            << Values{0, 0, 0, 0, 0} << Values{0, 0, 0, 0, 0} << true << false << false << true << false << 0.0
-            << Values{-4, 4, -0.001, 0.001} << Values{-4, 4, -0.001, 0.001};
+            << Values{0, 5, 1} << Values{-2, 30, 0} << false << true << false << false << false << 0.0 << xy(3, 0, 5)
+            << untouched;
+        QTest::newRow("common scale with fixed Y") << Values{0, 5, 1} << Values{-2, 30, 0} << true << true << true
+                                                   << false << false << 0.0 << xy(3, 0, 10000) << xy(3, -2, 30);
+        QTest::newRow("symmetric Y from 2 .. 5") << Values{2, 5} << Values{0, 0} << true << false << false << false
+                                                 << true << 0.0 << xy(2, -5, 5) << xy(2, -0.001, 0.001);
+        QTest::newRow("symmetric Y from -7 .. 3") << Values{-7, 3} << Values{-4, 4} << true << false << false << false
+                                                  << true << 0.0 << xy(2, -7, 7) << xy(2, -4, 4);
+        QTest::newRow("symmetric X") << Values{0, 0, 0, 0, 0} << Values{0, 0, 0, 0, 0} << true << false << false << true
+                                     << false << 0.0 << Values{-4, 4, -0.001, 0.001} << Values{-4, 4, -0.001, 0.001};
         QTest::newRow("margin lowers the minimum by the raised width")
             << Values{0, 10} << Values{0, 10} << true << false << false << false << false << 0.5
             << Values{-0.75, 1.5, -7.5, 15} << Values{-0.75, 1.5, -7.5, 15};

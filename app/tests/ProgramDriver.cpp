@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr int PollMs = 50;              // ms between checks while waiting
-constexpr int DialogTimeoutMs = 10000;  // ms for a dialog to show or go
-constexpr int TypeDelayMs = 5;          // ms between typed characters
-constexpr int SettleMs = 300;           // ms for a command's window to show
+constexpr int PollMs = 50;             // ms between checks while waiting
+constexpr int DialogTimeoutMs = 10000; // ms for a dialog to show or go
+constexpr int TypeDelayMs = 5;         // ms between typed characters
+constexpr int SettleMs = 300;          // ms for a command's window to show
 
 QByteArray ToneSamples(qint32 frames, int channels, const TAmplitude& amplitude)
 {
@@ -344,11 +344,11 @@ bool TProgramSession::Start()
     if (FOptions.Sound == TSound::NoServer) {
         FNoServer.emplace().AddTo(environment);
     } else {
-        FAudio = TestSoundServer::Make(FOptions.Server, FOptions.Sound == TSound::Loopback
-                                               ? TestSoundServer::Configuration::Loopback
-                                               : FOptions.Sound == TSound::NoDevices
-                                               ? TestSoundServer::Configuration::NoDevices
-                                               : TestSoundServer::Configuration::PipeMicrophone);
+        FAudio = TestSoundServer::Make(FOptions.Server,
+                                       FOptions.Sound == TSound::Loopback ? TestSoundServer::Configuration::Loopback
+                                           : FOptions.Sound == TSound::NoDevices
+                                           ? TestSoundServer::Configuration::NoDevices
+                                           : TestSoundServer::Configuration::PipeMicrophone);
         if (!FAudio->Start())
             return fail(QStringLiteral("sound server: ") + FAudio->ErrorString());
         FAudio->AddTo(environment);
@@ -381,7 +381,8 @@ bool TProgramSession::ResumeServer()
 
 bool TProgramSession::StartMicrophone()
 {
-    if (FAudio && FOptions.Sound != TSound::NoDevices && !FAudio->WaitForRecordingStreams(1, FOptions.RecordingTimeoutMs))
+    if (FAudio && FOptions.Sound != TSound::NoDevices
+        && !FAudio->WaitForRecordingStreams(1, FOptions.RecordingTimeoutMs))
         return fail(QStringLiteral("the program records nothing; the sound server's log:\n")
                     + QString::fromLocal8Bit(FAudio->Log()));
     if (FOptions.Microphone) {
@@ -468,7 +469,8 @@ TSampleFunction VoiceLike(int sampleRate)
         const double syllable = std::fmod(t * 2.5, 4.0);
         const double envelope = syllable >= 3.0 ? 0.0 : std::pow(std::sin(std::numbers::pi * syllable), 2);
         // The pitch glides slowly; its phase is the integral of the frequency.
-        const double phase = 2 * std::numbers::pi * (200 * t - 50 / (2 * std::numbers::pi * 0.3) * std::cos(2 * std::numbers::pi * 0.3 * t));
+        const double phase = 2 * std::numbers::pi
+            * (200 * t - 50 / (2 * std::numbers::pi * 0.3) * std::cos(2 * std::numbers::pi * 0.3 * t));
         double value = 0;
         for (int harmonic = 1; harmonic <= 5; ++harmonic)
             value += std::sin(harmonic * phase) / harmonic;

@@ -51,12 +51,12 @@ public:
 
 // Test executables of the windows run inside the program's own application
 // object, so errors take the same way as in the program.
-#define VORLENA_WINDOW_TEST_MAIN(TestClass)                                                        \
-    int main(int argc, char* argv[])                                                               \
-    {                                                                                              \
-        TApplication application(argc, argv);                                                      \
-        TApplication::SetTitle(QStringLiteral("Vorlena"));                                         \
-        TestClass test;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&test, argc, argv);                                                    \
+#define VORLENA_WINDOW_TEST_MAIN(TestClass)                                                                            \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        TApplication application(argc, argv);                                                                          \
+        TApplication::SetTitle(QStringLiteral("Vorlena"));                                                             \
+        TestClass test;                                                                                                \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

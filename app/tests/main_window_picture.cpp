@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int CalibrationMs = 2000; // ms: the noise measurement after start-up
-constexpr int HitAboveExit = 90;    // pixels from the centre of "Exit" to that of "Hit"
+constexpr int CalibrationMs = 2000;         // ms: the noise measurement after start-up
+constexpr int HitAboveExit = 90;            // pixels from the centre of "Exit" to that of "Hit"
 constexpr qint64 SilentSamples = 3 * 16000; // the first 3 s at the microphone's rate
 
 constexpr QRgb Yellow = qRgb(255, 255, 0); // the live trace

@@ -297,12 +297,15 @@ private slots:
         const QStringList before = Lines(form);
         for (int showing = 0; showing < 3; ++showing) {
             int ticks = 0;
-            const int result = ShowModalAndRun(form, [&] {
-                if (byButton)
-                    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
-                else
-                    form.close(); // the close button's way: a close event
-            }, &ticks);
+            const int result = ShowModalAndRun(
+                form,
+                [&] {
+                    if (byButton)
+                        QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+                    else
+                        form.close(); // the close button's way: a close event
+                },
+                &ticks);
             QCOMPARE(result, int(QDialog::Rejected));
             QVERIFY(!form.isVisible());
             // Timers kept firing behind the modal window.

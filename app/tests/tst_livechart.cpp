@@ -97,8 +97,8 @@ void CopyInputs(const TWykres& from, TWykres& to)
 QString Ranges(const TWykres& c)
 {
     QStringList values;
-    for (double value : {c.Wykr1MinX, c.Wykr1MaxX, c.Wykr1MinY, c.Wykr1MaxY, c.Wykr2MinX, c.Wykr2MaxX, c.Wykr2MinY,
-                         c.Wykr2MaxY})
+    for (double value :
+         {c.Wykr1MinX, c.Wykr1MaxX, c.Wykr1MinY, c.Wykr1MaxY, c.Wykr2MinX, c.Wykr2MaxX, c.Wykr2MinY, c.Wykr2MaxY})
         values << QString::number(value, 'g', 17);
     return values.join(QLatin1Char(' '));
 }
@@ -106,7 +106,12 @@ QString Ranges(const TWykres& c)
 QString Margins(const TWykres& c)
 {
     return QStringLiteral("%1 %2 %3 %4 %5 %6")
-        .arg(c.LeftMargin).arg(c.BottomMargin).arg(c.RightMargin).arg(c.TopMargin).arg(c.PlotWidth).arg(c.PlotHeight);
+        .arg(c.LeftMargin)
+        .arg(c.BottomMargin)
+        .arg(c.RightMargin)
+        .arg(c.TopMargin)
+        .arg(c.PlotWidth)
+        .arg(c.PlotHeight);
 }
 
 // Points where the pointer's read-out is compared: plot area and margins.
@@ -191,7 +196,10 @@ bool LiveChartTest::asDrawnFromScratch()
         for (int x = 0; x < FShown.width(); ++x)
             if (FShown.pixel(x, y) != expected.pixel(x, y)) {
                 FMismatch = QStringLiteral("first differing pixel at (%1, %2): shown %3, from scratch %4")
-                                .arg(x).arg(y).arg(FShown.pixel(x, y), 8, 16).arg(expected.pixel(x, y), 8, 16);
+                                .arg(x)
+                                .arg(y)
+                                .arg(FShown.pixel(x, y), 8, 16)
+                                .arg(expected.pixel(x, y), 8, 16);
                 return false;
             }
     FMismatch = QStringLiteral("ranges %1, from scratch %2; margins %3, from scratch %4")
@@ -200,7 +208,8 @@ bool LiveChartTest::asDrawnFromScratch()
         return false;
     for (const QPoint& p : ReadOutPoints)
         if (chart().ReadOut(p.x(), p.y()) != FReference->ReadOut(p.x(), p.y())) {
-            FMismatch = QStringLiteral("read-out at (%1, %2): %3").arg(p.x()).arg(p.y()).arg(chart().ReadOut(p.x(), p.y()));
+            FMismatch =
+                QStringLiteral("read-out at (%1, %2): %3").arg(p.x()).arg(p.y()).arg(chart().ReadOut(p.x(), p.y()));
             return false;
         }
     return true;
@@ -224,8 +233,8 @@ void LiveChartTest::shownAsDrawnFromScratch_data()
     QTest::addColumn<TStep>("step");
     QTest::addColumn<double>("frequency"); // Hz
     QTest::addColumn<double>("amplitude");
-    QTest::addColumn<QString>("item");     // popup item
-    QTest::addColumn<QSize>("grow");       // window size change, pixels
+    QTest::addColumn<QString>("item"); // popup item
+    QTest::addColumn<QSize>("grow");   // window size change, pixels
 
     // Rows run in order, each on the window as the row before left it.
     const auto block = [](const char* name, double frequency, double amplitude) {

@@ -189,8 +189,8 @@ void TestMainWindow::buttonGlyphsStandOutOnDarkAndLightFaces_data()
 void TestMainWindow::buttonGlyphsStandOutOnDarkAndLightFaces()
 {
     QFETCH(QColor, face);
-    constexpr int hidden = 64;    // closer to the face than this, a pixel vanishes
-    constexpr int contrast = 96;  // this far, it stands out
+    constexpr int hidden = 64;   // closer to the face than this, a pixel vanishes
+    constexpr int contrast = 96; // this far, it stands out
     TWindowFixture fixture;
     int outline = 0; // pixels of the glyphs' outlines that vanish on the face
     for (int index = 0; index < 4; ++index) {
@@ -214,8 +214,8 @@ void TestMainWindow::buttonGlyphsStandOutOnDarkAndLightFaces()
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx)
                         standsOut = standsOut
-                                    || (shown.valid(x + dx, y + dy)
-                                        && ColourDistance(shown.pixel(x + dx, y + dy), faceRgb) >= contrast);
+                            || (shown.valid(x + dx, y + dy)
+                                && ColourDistance(shown.pixel(x + dx, y + dy), faceRgb) >= contrast);
                 QVERIFY2(standsOut, qPrintable(QStringLiteral("%1: pixel %2,%3").arg(button->text()).arg(x).arg(y)));
             }
         }
@@ -263,11 +263,11 @@ void TestMainWindow::menuBar()
     QCOMPARE(form.Sound1->actions()[1], form.N2);
 
     QCOMPARE(form.AdaptNoiseLevel1->shortcut(), QKeySequence(Qt::Key_F5));
-    for (QAction* item : {form.OpenWave1, form.SoundRegulator1, form.Exit1, form.Play1, form.Stop1,
-                          form.N8000Hz1, form.About1})
+    for (QAction* item :
+         {form.OpenWave1, form.SoundRegulator1, form.Exit1, form.Play1, form.Stop1, form.N8000Hz1, form.About1})
         QVERIFY2(item->shortcut().isEmpty(), qPrintable(item->text()));
-    for (QAction* item : {form.OpenWave1, form.SoundRegulator1, form.Exit1, form.AdaptNoiseLevel1,
-                          form.N8000Hz1, form.About1})
+    for (QAction* item :
+         {form.OpenWave1, form.SoundRegulator1, form.Exit1, form.AdaptNoiseLevel1, form.N8000Hz1, form.About1})
         QVERIFY2(item->isEnabled(), qPrintable(item->text()));
     QVERIFY(!form.Play1->isEnabled());
     QVERIFY(!form.Stop1->isEnabled());
@@ -451,9 +451,12 @@ void TestMainWindow::errorsEscapingAnEventHandlerAreShownAndTheProgramGoesOn_dat
 {
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("full stop appended") << "No MCI device open" << "No MCI device open.";
-    QTest::newRow("full stop kept") << "Read beyond end of file." << "Read beyond end of file.";
-    QTest::newRow("empty") << "" << ".";
+    QTest::newRow("full stop appended") << "No MCI device open"
+                                        << "No MCI device open.";
+    QTest::newRow("full stop kept") << "Read beyond end of file."
+                                    << "Read beyond end of file.";
+    QTest::newRow("empty") << ""
+                           << ".";
 }
 
 void TestMainWindow::errorsEscapingAnEventHandlerAreShownAndTheProgramGoesOn()

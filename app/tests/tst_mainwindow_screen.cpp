@@ -103,7 +103,7 @@ void MainWindowScreenTest::screenHoldsTheWindowAsDrawn_data()
     QTest::addColumn<TStep>("step");
     QTest::addColumn<double>("frequency"); // Hz
     QTest::addColumn<double>("amplitude");
-    QTest::addColumn<bool>("changes");     // the screen differs from the last step's
+    QTest::addColumn<bool>("changes"); // the screen differs from the last step's
 
     // Rows run in order, each on the window as the row before left it.
     QTest::newRow("first drawing, silence") << TStep::Tone << 1000.0 << 0.0 << true;
@@ -152,7 +152,10 @@ void MainWindowScreenTest::screenHoldsTheWindowAsDrawn()
         for (int x = 0; x < screen.width(); ++x)
             if (screen.pixel(x, y) != rendered.pixel(x, y))
                 QFAIL(qPrintable(QStringLiteral("first differing pixel at (%1, %2): screen %3, drawn %4")
-                                     .arg(x).arg(y).arg(screen.pixel(x, y), 8, 16).arg(rendered.pixel(x, y), 8, 16)));
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(screen.pixel(x, y), 8, 16)
+                                     .arg(rendered.pixel(x, y), 8, 16)));
     QCOMPARE(screen != FPrevious, changes);
     FPrevious = screen;
 }

@@ -23,9 +23,10 @@ constexpr int QuickExitMs = 5000;   // ms for an answer that needs no window
 // The test's environment without any display and without a sound server.
 QProcessEnvironment WithoutDisplay(const TestNoSoundServer& noServer)
 {
-    QProcessEnvironment environment = MakeEnvironment(
-        {}, {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("WAYLAND_SOCKET"),
-             QStringLiteral("QT_QPA_PLATFORM")});
+    QProcessEnvironment environment = MakeEnvironment({},
+                                                      {QStringLiteral("DISPLAY"), QStringLiteral("WAYLAND_DISPLAY"),
+                                                       QStringLiteral("WAYLAND_SOCKET"),
+                                                       QStringLiteral("QT_QPA_PLATFORM")});
     noServer.AddTo(environment);
     return environment;
 }
@@ -237,9 +238,12 @@ void TestProgramDesktop::boxesOpenCentredOnTheMainWindow_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("\"Program odczytuje tylko pliki MONO.\"") << "stereo" << "^Error";
-    QTest::newRow("\"Read beyond end of file.\"") << "truncated" << "^Vorlena$";
-    QTest::newRow("\"File not found.\"") << "deleted" << "^Vorlena$";
+    QTest::newRow("\"Program odczytuje tylko pliki MONO.\"") << "stereo"
+                                                             << "^Error";
+    QTest::newRow("\"Read beyond end of file.\"") << "truncated"
+                                                  << "^Vorlena$";
+    QTest::newRow("\"File not found.\"") << "deleted"
+                                         << "^Vorlena$";
 }
 
 void TestProgramDesktop::boxesOpenCentredOnTheMainWindow()
@@ -256,13 +260,12 @@ void TestProgramDesktop::boxesOpenCentredOnTheMainWindow()
         QVERIFY(WriteTruncatedWave(path));
     else
         QVERIFY(WriteMonoTone(path, 1));
-    TProgramSession session(Program,
-                            {.Screen = QSize(1280, 1024), .Sound = TSound::NoServer, .WindowManager = true});
+    TProgramSession session(Program, {.Screen = QSize(1280, 1024), .Sound = TSound::NoServer, .WindowManager = true});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
     TDriver& driver = session.Driver();
     // Far from the screen's centre, where a box without a place of its own opens.
-    QVERIFY(driver.XdoTool({QStringLiteral("windowmove"), driver.MainWindowId(), QStringLiteral("420"),
-                            QStringLiteral("620")}));
+    QVERIFY(driver.XdoTool(
+        {QStringLiteral("windowmove"), driver.MainWindowId(), QStringLiteral("420"), QStringLiteral("620")}));
     driver.Pause(CalibrationMs);
 
     QVERIFY(driver.OpenWave(path));
@@ -278,9 +281,8 @@ void TestProgramDesktop::boxesOpenCentredOnTheMainWindow()
     // The two title bars may differ; the box's centre lies on the window's.
     constexpr int tolerance = 20; // pixels
     QVERIFY2(std::abs(offset.x()) <= tolerance && std::abs(offset.y()) <= tolerance,
-             qPrintable(QStringLiteral("the box is %1, %2 px off the main window's centre")
-                            .arg(offset.x())
-                            .arg(offset.y())));
+             qPrintable(
+                 QStringLiteral("the box is %1, %2 px off the main window's centre").arg(offset.x()).arg(offset.y())));
     QString shown;
     QVERIFY2(driver.AnswerBox(caption, &shown), qPrintable(shown));
     QVERIFY(session.Program().IsRunning());

@@ -14,7 +14,7 @@
 namespace {
 
 const QString Program = QStringLiteral(VORLENA_PROGRAM);
-constexpr int CalibrationMs = 2000; // ms: the noise measurement after start-up, with margin
+constexpr int CalibrationMs = 2000;  // ms: the noise measurement after start-up, with margin
 constexpr int ExitTimeoutMs = 30000; // ms: a sanitizer build checks for leaks on the way out
 
 void AddSanitizerOptions(QProcessEnvironment& environment)
@@ -88,8 +88,10 @@ void TestProgramFaults::soundServerDiesAndComesBack()
     QTemporaryDir files;
     const QString tone = files.filePath(QStringLiteral("16000-1-16.wav"));
     QVERIFY(WriteMonoTone(tone, 1));
-    TProgramSession session(Program, {.Microphone = TestPipeWriter::Sine(1000, 10000),
-                                      .AddToEnvironment = AddSanitizerOptions, .Server = kind});
+    TProgramSession session(Program,
+                            {.Microphone = TestPipeWriter::Sine(1000, 10000),
+                             .AddToEnvironment = AddSanitizerOptions,
+                             .Server = kind});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
     TestSoundServer& audio = session.Audio();
     TDriver& driver = session.Driver();
@@ -186,7 +188,8 @@ void TestProgramFaults::soundServerDiesDuringPlayback()
     QVERIFY(driver.Click(movedExit - QPoint(0, 60)));
     QByteArray streams;
     QTRY_VERIFY_WITH_TIMEOUT(session.Audio().Pactl({QStringLiteral("list"), QStringLiteral("short"),
-                                                    QStringLiteral("sink-inputs")}, &streams)
+                                                    QStringLiteral("sink-inputs")},
+                                                   &streams)
                                  && !streams.trimmed().isEmpty(),
                              5000);
     QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
@@ -216,8 +219,10 @@ void TestProgramFaults::soundServerEndsTheStreams()
     QTemporaryDir files;
     const QString tone = files.filePath(QStringLiteral("16000-1-16.wav"));
     QVERIFY(WriteMonoTone(tone, 6));
-    TProgramSession session(Program, {.Sound = noDevicesAtStart ? TSound::NoDevices : TSound::Loopback,
-                                      .AddToEnvironment = AddSanitizerOptions, .Server = kind});
+    TProgramSession session(Program,
+                            {.Sound = noDevicesAtStart ? TSound::NoDevices : TSound::Loopback,
+                             .AddToEnvironment = AddSanitizerOptions,
+                             .Server = kind});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
     TestSoundServer& audio = session.Audio();
     TDriver& driver = session.Driver();
@@ -281,7 +286,8 @@ void TestProgramFaults::fileDeletedBetweenOpenAndPlay()
     QVERIFY2(driver.AnswerBox(QStringLiteral("^Vorlena$"), &shown), qPrintable(shown));
     QVERIFY(session.Program().IsRunning());
     // Once more from the menu, with the same outcome.
-    QVERIFY(driver.MenuCommand(QStringLiteral("alt+s"), QStringLiteral("Down Return"))); // from "Adapt Noise Level" to "Play"
+    QVERIFY(driver.MenuCommand(QStringLiteral("alt+s"),
+                               QStringLiteral("Down Return"))); // from "Adapt Noise Level" to "Play"
     QVERIFY2(driver.AnswerBox(QStringLiteral("^Vorlena$"), &shown), qPrintable(shown));
 
     // The program carries on: another file opens and plays without a word.
@@ -314,8 +320,10 @@ void TestProgramFaults::displayAndSoundServerGoTogether()
 {
     QFETCH(TestSoundServer::Kind, kind);
     QFETCH(bool, displayFirst);
-    TProgramSession session(Program, {.Microphone = TestPipeWriter::Sine(1000, 10000),
-                                      .AddToEnvironment = AddSanitizerOptions, .Server = kind});
+    TProgramSession session(Program,
+                            {.Microphone = TestPipeWriter::Sine(1000, 10000),
+                             .AddToEnvironment = AddSanitizerOptions,
+                             .Server = kind});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
     session.Driver().Pause(CalibrationMs);
 

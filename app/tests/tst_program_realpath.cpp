@@ -62,7 +62,8 @@ std::optional<std::pair<TPlot, TPlot>> FindPlots(const QImage& shot)
 // The column and row of the live trace's highest point.
 QPoint Peak(const QImage& shot, const TPlot& chart)
 {
-    const QList<QPoint> yellow = PixelsOf(shot, Yellow, QRect(QPoint(chart.Left, 0), QPoint(chart.Right, chart.Bottom)));
+    const QList<QPoint> yellow = PixelsOf(shot, Yellow,
+                                          QRect(QPoint(chart.Left, 0), QPoint(chart.Right, chart.Bottom)));
     QPoint peak(-1, shot.height());
     for (const QPoint& p : yellow)
         if (p.y() < peak.y())
@@ -160,8 +161,9 @@ void TestProgramRealPath::liveSineIsDrawnAt1000HzAndExitEndsTheProgram()
     // Silence while the noise is measured, then the tone.
     constexpr qint64 silentSamples = 2 * 16000;
     const TSampleFunction sine = TestPipeWriter::Sine(1000, 10000);
-    TProgramSession session(Program, {.Microphone = [sine](qint64 n) { return n < silentSamples ? qint16(0) : sine(n); },
-                                      .RecordingTimeoutMs = 5000});
+    TProgramSession session(Program,
+                            {.Microphone = [sine](qint64 n) { return n < silentSamples ? qint16(0) : sine(n); },
+                             .RecordingTimeoutMs = 5000});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
     TProgram& program = session.Program();
     TestPipeWriter& microphone = session.Microphone();
@@ -205,9 +207,11 @@ void TestProgramRealPath::withoutASoundServerItDrawsAndEndsOnSigterm()
     std::optional<std::pair<TPlot, TPlot>> plots;
     QImage shot;
     QTRY_VERIFY_WITH_TIMEOUT((shot = session.X().Screenshot(), plots = FindPlots(shot),
-                              plots && !PixelsOf(shot, Yellow, QRect(QPoint(plots->second.Left, plots->second.Top),
-                                                                     QPoint(plots->second.Right, plots->second.Bottom)))
-                                            .isEmpty()),
+                              plots
+                                  && !PixelsOf(shot, Yellow,
+                                               QRect(QPoint(plots->second.Left, plots->second.Top),
+                                                     QPoint(plots->second.Right, plots->second.Bottom)))
+                                          .isEmpty()),
                              10000);
     QVERIFY(program.IsRunning());
 
@@ -238,13 +242,17 @@ void TestProgramRealPath::playedFileScrollsAndComesBackThroughTheInput()
     QVERIFY(!exit.isNull());
     QVERIFY(driver.Click(QPoint(ProgramWindowLeft + 2, exit.y()))); // the window takes the focus
     QVERIFY(driver.Key(QStringLiteral("alt+f Return")));
-    QTRY_VERIFY_WITH_TIMEOUT(driver.XdoTool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Open")}), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(driver.XdoTool(
+                                 {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Open")}),
+                             5000);
     QThread::msleep(500);
     QVERIFY(driver.Type(toneName, 20));
     QVERIFY(driver.Key(QStringLiteral("Return")));
 
     std::optional<std::pair<TPlot, TPlot>> plots;
-    QTRY_VERIFY_WITH_TIMEOUT((shot = x.Screenshot(QDir::temp().filePath(QStringLiteral("vorlena-opened.png"))), plots = FindPlots(shot), plots && WaveHeight(shot, plots->first) > 1), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((shot = x.Screenshot(QDir::temp().filePath(QStringLiteral("vorlena-opened.png"))),
+                              plots = FindPlots(shot), plots && WaveHeight(shot, plots->first) > 1),
+                             5000);
     const int heightAtStart = WaveHeight(shot, plots->first);
 
     // "Play": the button above "Stop", 60 pixels above "Exit".
@@ -276,8 +284,10 @@ void TestProgramRealPath::stalledServerHoldsUpNeitherWindowNorTone_data()
 void TestProgramRealPath::stalledServerHoldsUpNeitherWindowNorTone()
 {
     QFETCH(TestSoundServer::Kind, kind);
-    TProgramSession session(Program, {.Microphone = TestPipeWriter::Sine(1000, 10000), .Server = kind,
-                                      .StallServerAtStart = true});
+    TProgramSession session(Program,
+                            {.Microphone = TestPipeWriter::Sine(1000, 10000),
+                             .Server = kind,
+                             .StallServerAtStart = true});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
     qInfo("window up %lld ms after start", session.WindowShownAfterMs());
     QVERIFY2(session.WindowShownAfterMs() <= 2000, qPrintable(QString::number(session.WindowShownAfterMs())));

@@ -19,11 +19,11 @@ namespace {
 const QString Program = QStringLiteral(VORLENA_PROGRAM);
 const QString LeakSuppressions = QStringLiteral(VORLENA_LSAN_SUPPRESSIONS);
 constexpr int DefaultSeconds = 180;
-constexpr int BaselineSeconds = 60;       // s: memory is compared with the figure at this point
-constexpr double AllowedGrowth = 0.10;    // of the baseline
-constexpr int CalibrationMs = 2000;       // ms: the noise measurement after start-up, with margin
-constexpr int PlayingMs = 1500;           // ms of playback before "Stop"
-constexpr int ExitTimeoutMs = 60000;      // ms: a sanitizer build checks for leaks on the way out
+constexpr int BaselineSeconds = 60;    // s: memory is compared with the figure at this point
+constexpr double AllowedGrowth = 0.10; // of the baseline
+constexpr int CalibrationMs = 2000;    // ms: the noise measurement after start-up, with margin
+constexpr int PlayingMs = 1500;        // ms of playback before "Stop"
+constexpr int ExitTimeoutMs = 60000;   // ms: a sanitizer build checks for leaks on the way out
 
 int SoakSeconds()
 {
@@ -75,8 +75,10 @@ void TestProgramSoak::everyCommandOverAndOverKeepsItAliveAndSteady()
     QVERIFY(WriteTruncatedWave(truncated));
 
     // The screen has room for the widest window at (100, 100).
-    TProgramSession session(Program, {.Screen = QSize(1280, 1024), .Microphone = VoiceLike(),
-                                      .AddToEnvironment = AddSanitizerOptions});
+    TProgramSession session(Program,
+                            {.Screen = QSize(1280, 1024),
+                             .Microphone = VoiceLike(),
+                             .AddToEnvironment = AddSanitizerOptions});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
     QElapsedTimer clock;
     clock.start();
@@ -89,8 +91,11 @@ void TestProgramSoak::everyCommandOverAndOverKeepsItAliveAndSteady()
 
     // Sizes within the window's limits: 552 .. 992 wide, from the designed
     // height (the least) up to 85 pixels more.
-    const QList<QSize> sizes{{600, designed.height() + 40}, {992, designed.height() + 85},
-                             {552, designed.height()}, {900, designed.height() + 60}, designed.size()};
+    const QList<QSize> sizes{{600, designed.height() + 40},
+                             {992, designed.height() + 85},
+                             {552, designed.height()},
+                             {900, designed.height() + 60},
+                             designed.size()};
     int nextSize = 0;
 
     const auto clickAboveExit = [&](int pixels) {
@@ -100,7 +105,8 @@ void TestProgramSoak::everyCommandOverAndOverKeepsItAliveAndSteady()
     };
     const auto noBox = [&](const char* after) {
         QString shown;
-        QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(QStringLiteral("after %1: %2").arg(QLatin1String(after), shown)));
+        QVERIFY2(driver.SettlesWithoutBox(&shown),
+                 qPrintable(QStringLiteral("after %1: %2").arg(QLatin1String(after), shown)));
     };
     const QList<std::pair<const char*, std::function<void()>>> steps{
         {"opening a mono file",
@@ -118,36 +124,42 @@ void TestProgramSoak::everyCommandOverAndOverKeepsItAliveAndSteady()
              clickAboveExit(30);
              noBox("Stop");
          }},
-        {"8000 Hz", [&] {
+        {"8000 Hz",
+         [&] {
              // The last item of the Sound menu: from its first item, Up wraps to it.
              QVERIFY(driver.MenuCommand(QStringLiteral("alt+s"), QStringLiteral("Up Return")));
              noBox("8000 Hz");
          }},
-        {"Hit and F5", [&] {
+        {"Hit and F5",
+         [&] {
              clickAboveExit(90);
              QVERIFY(driver.FocusMainWindow());
              QVERIFY(driver.Key(QStringLiteral("F5")));
              driver.Pause(CalibrationMs);
              noBox("Hit and F5");
          }},
-        {"opening a stereo file", [&] {
+        {"opening a stereo file",
+         [&] {
              QVERIFY(driver.OpenWave(stereo));
              QString shown;
              QVERIFY2(driver.AnswerBox(QStringLiteral("^Error\\b"), &shown), qPrintable(shown));
          }},
-        {"opening a truncated file", [&] {
+        {"opening a truncated file",
+         [&] {
              QVERIFY(driver.OpenWave(truncated));
              QString shown;
              QVERIFY2(driver.AnswerBox(QStringLiteral("^Vorlena$"), &shown), qPrintable(shown));
          }},
-        {"resizing", [&] {
+        {"resizing",
+         [&] {
              const QSize size = sizes[nextSize++ % sizes.size()];
-             QVERIFY(driver.XdoTool({QStringLiteral("windowsize"), driver.MainWindowId(),
-                                     QString::number(size.width()), QString::number(size.height())}));
+             QVERIFY(driver.XdoTool({QStringLiteral("windowsize"), driver.MainWindowId(), QString::number(size.width()),
+                                     QString::number(size.height())}));
              QTRY_COMPARE_WITH_TIMEOUT(driver.MainGeometry().size(), size, 5000);
              noBox("resizing");
          }},
-        {"the About window", [&] {
+        {"the About window",
+         [&] {
              QVERIFY(driver.MenuCommand(QStringLiteral("alt+h"), QStringLiteral("Return")));
              QVERIFY(driver.WaitForWindow(QStringLiteral("^About Vorlena$"), 10000));
              QVERIFY(driver.Key(QStringLiteral("Escape")));
@@ -176,8 +188,8 @@ void TestProgramSoak::everyCommandOverAndOverKeepsItAliveAndSteady()
     const double elapsed = clock.elapsed() / 1000.0;
     qInfo("soak: %.1f s, %d rounds of %lld steps; RSS start %lld KiB, after %d s %lld KiB, end %lld KiB; "
           "CPU %.2f s (user + system)",
-          elapsed, rounds, static_cast<long long>(steps.size()), static_cast<long long>(rssStart),
-          baselineMs / 1000, static_cast<long long>(rssBaseline), static_cast<long long>(rssEnd), cpu);
+          elapsed, rounds, static_cast<long long>(steps.size()), static_cast<long long>(rssStart), baselineMs / 1000,
+          static_cast<long long>(rssBaseline), static_cast<long long>(rssEnd), cpu);
 
     session.VerifyEndsOnExit(ExitTimeoutMs);
     session.Microphone().Stop();

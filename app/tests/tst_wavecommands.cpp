@@ -4,11 +4,11 @@
 #include "WindowFixture.h"
 
 #include "WaveGraph/WaveGraph.h"
-#include "testsupport/WavFixture.h"
 #include "app/OpenDialog.h"
 #include "app/StatusBar.h"
 #include "sound/MediaPlayer.h"
 #include "testsupport/TestPulseAudio.h"
+#include "testsupport/WavFixture.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -152,8 +152,8 @@ private slots:
 private:
     TestPulseAudio FSound{TestSoundServer::Configuration::Loopback};
     QTemporaryDir FFolder;
-    QString FShort;  // 0.6 s
-    QString FLong;   // 10 s
+    QString FShort; // 0.6 s
+    QString FLong;  // 10 s
 };
 
 void TestWaveCommands::initTestCase()

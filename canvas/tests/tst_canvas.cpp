@@ -16,7 +16,8 @@ const QRgb Black = qRgb(0, 0, 0);
 const QRgb Red = qRgb(255, 0, 0);
 
 // A 40 x 30 control with a black picture and a red pen.
-struct Fixture {
+struct Fixture
+{
     TImage image;
     TCanvas* canvas;
     Fixture()
@@ -151,8 +152,8 @@ private slots:
             << QPoint(-2147483647 - 1, -2147483647 - 1) << QPoint(2147483647, 2147483647) << 1 << 1 << 0;
         QTest::newRow("half slope") << QPoint(-2000000000, -1000000000) << QPoint(2000000000, 1000000000) << 1 << 2
                                     << 0;
-        QTest::newRow("half slope, odd start") << QPoint(-2000000001, -1000000000) << QPoint(1999999999, 1000000000)
-                                               << 1 << 2 << 1;
+        QTest::newRow("half slope, odd start")
+            << QPoint(-2000000001, -1000000000) << QPoint(1999999999, 1000000000) << 1 << 2 << 1;
     }
     void farLineKeepsItsSlope()
     {
@@ -198,10 +199,10 @@ private slots:
         const int w = f.canvas->TextWidth(text), h = f.canvas->TextHeight(text);
         QVERIFY(w > 0 && h > 0);
         const QImage& p = f.image.Picture();
-        QCOMPARE(p.pixel(3, 4), qRgb(0, 0, 255));           // top-left of the cell
+        QCOMPARE(p.pixel(3, 4), qRgb(0, 0, 255)); // top-left of the cell
         QCOMPARE(p.pixel(3 + w - 1, 4 + h - 1), qRgb(0, 0, 255));
-        QCOMPARE(p.pixel(3 + w, 12), Red);                  // right of the cell: line intact
-        QCOMPARE(p.pixel(2, 4), Black);                     // left of the cell untouched
+        QCOMPARE(p.pixel(3 + w, 12), Red); // right of the cell: line intact
+        QCOMPARE(p.pixel(2, 4), Black);    // left of the cell untouched
         bool anyWhite = false;
         for (int y = 4; y < 4 + h; ++y)
             for (int x = 3; x < 3 + w; ++x)
@@ -272,11 +273,9 @@ private slots:
         QTest::newRow("nothing") << TDrawing([](TCanvas&) {}) << 0;
         QTest::newRow("a dot") << TDrawing([](TCanvas& c) { Polyline(c, {{5, 5}, {6, 5}}); }) << 2;
         QTest::newRow("a steep line") << TDrawing([](TCanvas& c) { Polyline(c, {{3, 1}, {5, 28}}); }) << 3 * 28;
-        QTest::newRow("a trace of a spectrum")
-            << TDrawing([](TCanvas& c) {
-                   Polyline(c, {{0, 29}, {3, 29}, {4, 5}, {5, 29}, {20, 28}, {21, 12}, {22, 28}, {39, 29}});
-               })
-            << 240; // a fifth of the picture; its bounding rectangle holds 1000
+        QTest::newRow("a trace of a spectrum") << TDrawing([](TCanvas& c) {
+            Polyline(c, {{0, 29}, {3, 29}, {4, 5}, {5, 29}, {20, 28}, {21, 12}, {22, 28}, {39, 29}});
+        }) << 240; // a fifth of the picture; its bounding rectangle holds 1000
         QTest::newRow("a dotted line") << TDrawing([](TCanvas& c) {
             c.SetPenStyle(TPenStyle::Dot);
             Polyline(c, {{1, 2}, {30, 9}});
@@ -317,7 +316,8 @@ private slots:
             for (int x = 0; x < 40; ++x) {
                 held += written[std::size_t(y)][std::size_t(x)];
                 if (after.pixel(x, y) != before.pixel(x, y))
-                    QVERIFY2(written[std::size_t(y)][std::size_t(x)], qPrintable(QStringLiteral("x %1 y %2").arg(x).arg(y)));
+                    QVERIFY2(written[std::size_t(y)][std::size_t(x)],
+                             qPrintable(QStringLiteral("x %1 y %2").arg(x).arg(y)));
             }
         }
         QVERIFY2(held <= most, qPrintable(QString::number(held)));

@@ -67,10 +67,7 @@ struct Fixture
             QCoreApplication::processEvents();
     }
     // What the window's backing store holds.
-    QImage Shown()
-    {
-        return image.screen()->grabWindow(image.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    }
+    QImage Shown() { return image.screen()->grabWindow(image.winId()).toImage().convertToFormat(QImage::Format_RGB32); }
 };
 
 void Dot(TCanvas& canvas, int x, int y)
@@ -91,22 +88,17 @@ private slots:
         QTest::addColumn<QRegion>("repainted");
 
         QTest::newRow("the same picture again") << TChange([](TCanvas&) {}) << QRegion();
-        QTest::newRow("one pixel") << TChange([](TCanvas& c) { Dot(c, 7, 3); })
-                                   << QRegion(7, 3, 1, 1);
-        QTest::newRow("two pixels far apart")
-            << TChange([](TCanvas& c) {
-                   Dot(c, 2, 35);
-                   Dot(c, 50, 5);
-               })
-            << QRegion(2, 5, 49, 31);
-        QTest::newRow("a slope widening downwards")
-            << TChange([](TCanvas& c) {
-                   c.MoveTo(30, 5);
-                   c.LineTo(55, 30);
-                   c.MoveTo(30, 5);
-                   c.LineTo(4, 31);
-               })
-            << QRegion(5, 5, 50, 26);
+        QTest::newRow("one pixel") << TChange([](TCanvas& c) { Dot(c, 7, 3); }) << QRegion(7, 3, 1, 1);
+        QTest::newRow("two pixels far apart") << TChange([](TCanvas& c) {
+            Dot(c, 2, 35);
+            Dot(c, 50, 5);
+        }) << QRegion(2, 5, 49, 31);
+        QTest::newRow("a slope widening downwards") << TChange([](TCanvas& c) {
+            c.MoveTo(30, 5);
+            c.LineTo(55, 30);
+            c.MoveTo(30, 5);
+            c.LineTo(4, 31);
+        }) << QRegion(5, 5, 50, 26);
         QTest::newRow("a steep stroke") << TChange([](TCanvas& c) {
             c.MoveTo(12, 4);
             c.LineTo(13, 30);
@@ -115,16 +107,14 @@ private slots:
             Dot(c, 0, 0);
             Dot(c, 59, 39);
         }) << QRegion(0, 0, 60, 40);
-        QTest::newRow("drawn over, then back as it was")
-            << TChange([](TCanvas& c) {
-                   c.SetPenColor(Qt::yellow);
-                   c.MoveTo(0, 20);
-                   c.LineTo(60, 20);
-                   c.SetPenColor(Qt::red);
-                   c.MoveTo(0, 20);
-                   c.LineTo(60, 20);
-               })
-            << QRegion();
+        QTest::newRow("drawn over, then back as it was") << TChange([](TCanvas& c) {
+            c.SetPenColor(Qt::yellow);
+            c.MoveTo(0, 20);
+            c.LineTo(60, 20);
+            c.SetPenColor(Qt::red);
+            c.MoveTo(0, 20);
+            c.LineTo(60, 20);
+        }) << QRegion();
     }
 
     // Drawn from scratch, the whole picture is searched; drawn on top, only
@@ -153,13 +143,15 @@ private slots:
         Fixture f;
         f.Draw([](TCanvas& c) { Dot(c, 10, 10); }, false);
         QCoreApplication::sendPostedEvents(&f.image, QEvent::MetaCall); // the search only
-        f.Draw([](TCanvas& c) {
-            c.SetPenColor(Qt::black);
-            Dot(c, 10, 10);
-            c.SetPenColor(Qt::green);
-            Dot(c, 30, 30);
-            Dot(c, 11, 10);
-        }, false);
+        f.Draw(
+            [](TCanvas& c) {
+                c.SetPenColor(Qt::black);
+                Dot(c, 10, 10);
+                c.SetPenColor(Qt::green);
+                Dot(c, 30, 30);
+                Dot(c, 11, 10);
+            },
+            false);
         Fixture::Settle();
         QCOMPARE(f.Shown(), f.image.Picture());
     }

@@ -24,9 +24,9 @@ private slots:
         QFETCH(QColor, other);
         QImage bitmap(16, 16, QImage::Format_RGB32);
         bitmap.fill(other);
-        bitmap.setPixelColor(0, 15, key);  // lower left
-        bitmap.setPixelColor(5, 5, key);   // same colour inside
-        bitmap.setPixelColor(15, 0, key);  // and in the opposite corner
+        bitmap.setPixelColor(0, 15, key); // lower left
+        bitmap.setPixelColor(5, 5, key);  // same colour inside
+        bitmap.setPixelColor(15, 0, key); // and in the opposite corner
 
         const QImage glyph = TransparentGlyph(bitmap).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(glyph.size(), QSize(16, 16));

@@ -14,7 +14,8 @@ namespace {
 // folder reached through a relative PATH entry. Stand-in programs write
 // their own name into a marker file in `markers`, so a test sees which one
 // ran. The process's current folder and PATH are restored afterwards.
-struct Fixture {
+struct Fixture
+{
     QTemporaryDir root;
     QString system;
     QString current;
@@ -40,8 +41,7 @@ struct Fixture {
     }
 
     // Writes a shell script `folder/name` that records `tag` when it runs.
-    void plant(const QString& folder, const QString& name, const QString& tag,
-               bool executable = true) const
+    void plant(const QString& folder, const QString& name, const QString& tag, bool executable = true) const
     {
         QFile script(QDir(folder).filePath(name));
         QVERIFY(script.open(QIODevice::WriteOnly));
@@ -69,7 +69,7 @@ const TVolumeCommands Programs{{QStringLiteral("pavucontrol"), {}}, {QStringLite
 
 // What a desktop's sound settings and the volume control programs would be
 // started with, one stand-in each in the system folder.
-const QStringList EveryVolumeControl{"gnome-control-center", "systemsettings", "kcmshell6", "kcmshell5",
+const QStringList EveryVolumeControl{"gnome-control-center", "systemsettings", "kcmshell6",  "kcmshell5",
                                      "pavucontrol",          "pavucontrol-qt", "pwvucontrol"};
 
 } // namespace
@@ -120,10 +120,10 @@ private slots:
         QTest::newRow("another desktop") << "XFCE" << all << "pavucontrol ";
         QTest::newRow("another desktop, PipeWire's control")
             << "XFCE" << QStringList{"pwvucontrol", "gnome-control-center"} << "pwvucontrol ";
-        QTest::newRow("no desktop, only GNOME's settings") << "" << QStringList{"gnome-control-center"}
-                                                           << "gnome-control-center sound";
-        QTest::newRow("no desktop, only KDE's settings") << "" << QStringList{"kcmshell5"}
-                                                         << "kcmshell5 kcm_pulseaudio";
+        QTest::newRow("no desktop, only GNOME's settings")
+            << "" << QStringList{"gnome-control-center"} << "gnome-control-center sound";
+        QTest::newRow("no desktop, only KDE's settings")
+            << "" << QStringList{"kcmshell5"} << "kcmshell5 kcm_pulseaudio";
     }
     void startsTheDesktopsOwnSoundSettings()
     {
@@ -162,8 +162,7 @@ private slots:
         QVERIFY(QDir().mkpath(second));
         f.plant(f.system, "pavucontrol-qt", "qt port");
         f.plant(second, "pavucontrol", "preferred");
-        QCOMPARE(TVolumeControl({f.system, second}, Programs).Find(),
-                 QDir(second).filePath("pavucontrol"));
+        QCOMPARE(TVolumeControl({f.system, second}, Programs).Find(), QDir(second).filePath("pavucontrol"));
     }
 
     // Only regular files that may be executed count; anything else is passed
@@ -213,10 +212,9 @@ private slots:
             QVERIFY(QDir::isAbsolutePath(found));
             QVERIFY(TVolumeControl::SystemFolders().contains(QFileInfo(found).absolutePath()));
             const TVolumeCommands commands = TVolumeControl::Commands();
-            QVERIFY(std::any_of(commands.cbegin(), commands.cend(),
-                                [&](const TVolumeCommand& command) {
-                                    return command.Program == QFileInfo(found).fileName();
-                                }));
+            QVERIFY(std::any_of(commands.cbegin(), commands.cend(), [&](const TVolumeCommand& command) {
+                return command.Program == QFileInfo(found).fileName();
+            }));
         }
         QVERIFY(!found.startsWith(f.root.path()));
     }

@@ -22,8 +22,9 @@ pa_sample_spec PulseSampleFormat(const TWaveFormat& format)
 } // namespace
 
 TPulseCaptureSource::TPulseCaptureSource(TWaveInDevice& device, const TWaveFormat& format)
-    : FDevice(device), FSampleFormat(PulseSampleFormat(format)),
-      FConnection(ClientName, *this, TPulseConnection::TRetry::UntilDisconnected)
+    : FDevice(device)
+    , FSampleFormat(PulseSampleFormat(format))
+    , FConnection(ClientName, *this, TPulseConnection::TRetry::UntilDisconnected)
 {
 }
 
@@ -53,7 +54,7 @@ void TPulseCaptureSource::Connected(pa_context* context)
     pa_stream_set_read_callback(FStream, &TPulseCaptureSource::OnRead, this);
     pa_stream_set_state_callback(FStream, &TPulseCaptureSource::OnStreamState, this);
     pa_buffer_attr attributes{};
-    attributes.maxlength = UINT32_MAX;   // the server's default
+    attributes.maxlength = UINT32_MAX; // the server's default
     attributes.tlength = UINT32_MAX;
     attributes.prebuf = UINT32_MAX;
     attributes.minreq = UINT32_MAX;

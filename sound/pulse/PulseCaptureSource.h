@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sound/pulse/PulseConnection.h"
 #include "sound/WaveIn.h"
+#include "sound/pulse/PulseConnection.h"
 
 #include <pulse/stream.h>
 
@@ -38,6 +38,6 @@ private:
 
     TWaveInDevice& FDevice;
     pa_sample_spec FSampleFormat;
-    pa_stream* FStream = nullptr;   // main-loop thread, or with the lock held
-    TPulseConnection FConnection;   // last: its thread ends before the members above go
+    pa_stream* FStream = nullptr; // main-loop thread, or with the lock held
+    TPulseConnection FConnection; // last: its thread ends before the members above go
 };

@@ -19,7 +19,10 @@ TPulseConnection::TLock::~TLock()
 }
 
 TPulseConnection::TPulseConnection(const char* clientName, TClient& client, TRetry retry)
-    : FClientName(clientName), FClient(client), FRetry(retry), FLoop(pa_threaded_mainloop_new())
+    : FClientName(clientName)
+    , FClient(client)
+    , FRetry(retry)
+    , FLoop(pa_threaded_mainloop_new())
 {
     pa_threaded_mainloop_set_name(FLoop, "sound");
     pa_threaded_mainloop_start(FLoop);

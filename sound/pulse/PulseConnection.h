@@ -61,13 +61,13 @@ public:
     // dispatching.
     void Drop();
 
-    static constexpr int ConnectTimeoutMs = 5000;   // ms for one attempt to become ready
+    static constexpr int ConnectTimeoutMs = 5000; // ms for one attempt to become ready
     // A restarting server is back within a second or two and is found at
     // once; one that stays away, or never came, is looked for less often,
     // so that a machine without sound does not pay for a client each time.
-    static constexpr int RetryIntervalMs = 500;       // ms between attempts while the server may be restarting
-    static constexpr int RestartSpanMs = 5000;        // ms of absence that count as a restart
-    static constexpr int AwayRetryIntervalMs = 2000;  // ms between attempts after that
+    static constexpr int RetryIntervalMs = 500;      // ms between attempts while the server may be restarting
+    static constexpr int RestartSpanMs = 5000;       // ms of absence that count as a restart
+    static constexpr int AwayRetryIntervalMs = 2000; // ms between attempts after that
 
 private:
     static void OnState(pa_context* context, void* self);
@@ -85,9 +85,9 @@ private:
     TRetry FRetry;
     pa_threaded_mainloop* FLoop;
     pa_context* FContext = nullptr;
-    pa_time_event* FTimer = nullptr;    // the attempt's time limit, or the next retry
-    pa_usec_t FAwaySince = 0;           // when the server was found missing; 0 while connected or not wanted
-    bool FWanted = false;               // Connect called and no Disconnect since
+    pa_time_event* FTimer = nullptr; // the attempt's time limit, or the next retry
+    pa_usec_t FAwaySince = 0;        // when the server was found missing; 0 while connected or not wanted
+    bool FWanted = false;            // Connect called and no Disconnect since
     bool FReady = false;
 };
 

@@ -19,7 +19,7 @@ namespace {
 
 const char* const ClientName = "Vorlena";
 const char* const StreamName = "Wave file";
-constexpr pa_usec_t BufferedUs = 200 * PA_USEC_PER_MSEC;   // sound queued at the server ahead of the ear
+constexpr pa_usec_t BufferedUs = 200 * PA_USEC_PER_MSEC; // sound queued at the server ahead of the ear
 
 // libsndfile's description of its last failure to open a file.
 [[noreturn]] void RaiseLibraryError()
@@ -30,7 +30,9 @@ constexpr pa_usec_t BufferedUs = 200 * PA_USEC_PER_MSEC;   // sound queued at th
 } // namespace
 
 TPulseFilePlayback::TPulseFilePlayback(SNDFILE* file, const SF_INFO& info)
-    : FFile(file), FInfo(info), FConnection(ClientName, *this, TPulseConnection::TRetry::Never)
+    : FFile(file)
+    , FInfo(info)
+    , FConnection(ClientName, *this, TPulseConnection::TRetry::Never)
 {
     switch (FInfo.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
@@ -146,8 +148,8 @@ void TPulseFilePlayback::MakeStream(pa_context* context)
 {
     pa_sample_spec sampleFormat{};
     sampleFormat.format = FKind == TSampleKind::Short ? PA_SAMPLE_S16NE
-        : FKind == TSampleKind::Int           ? PA_SAMPLE_S32NE
-                                              : PA_SAMPLE_FLOAT32NE;
+        : FKind == TSampleKind::Int                   ? PA_SAMPLE_S32NE
+                                                      : PA_SAMPLE_FLOAT32NE;
     sampleFormat.rate = quint32(FInfo.samplerate);
     sampleFormat.channels = quint8(FInfo.channels);
     pa_channel_map map{};
@@ -160,7 +162,7 @@ void TPulseFilePlayback::MakeStream(pa_context* context)
     pa_stream_set_write_callback(FStream, &TPulseFilePlayback::OnWrite, this);
     pa_stream_set_state_callback(FStream, &TPulseFilePlayback::OnStreamState, this);
     pa_buffer_attr attributes{};
-    attributes.maxlength = UINT32_MAX;   // the server's defaults, but for the latency
+    attributes.maxlength = UINT32_MAX; // the server's defaults, but for the latency
     attributes.tlength = quint32(pa_usec_to_bytes(BufferedUs, &sampleFormat));
     attributes.prebuf = UINT32_MAX;
     attributes.minreq = UINT32_MAX;
@@ -285,7 +287,9 @@ std::unique_ptr<TFilePlayback> OpenFilePlayback(const QString& path)
             sf_close(file);
         RaiseLibraryError();
     }
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)
         || ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) {
         ::close(descriptor);

@@ -57,9 +57,9 @@ private:
     size_t FFrameBytes;
 
     // With the lock held:
-    pa_context* FContext = nullptr;   // while connected
+    pa_context* FContext = nullptr; // while connected
     pa_stream* FStream = nullptr;
-    qint64 FStreamStart = 0;          // frame of the file where the stream began
+    qint64 FStreamStart = 0; // frame of the file where the stream began
     bool FPlaying = false;
     bool FAtEnd = false;              // the whole file has been heard
     bool FEndOfFile = false;          // everything read and sent; draining

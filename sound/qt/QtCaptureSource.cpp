@@ -18,7 +18,10 @@ namespace {
 class TCaptureSink final : public QIODevice
 {
 public:
-    explicit TCaptureSink(TWaveInDevice& device) : FDevice(device) {}
+    explicit TCaptureSink(TWaveInDevice& device)
+        : FDevice(device)
+    {
+    }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -85,8 +88,7 @@ public:
     }
 
 private:
-    template <typename Function>
-    void RunOnThread(Function function)
+    template <typename Function> void RunOnThread(Function function)
     {
         if (QThread::currentThread() == &FThread)
             function();
@@ -95,8 +97,8 @@ private:
     }
 
     QThread FThread;
-    QObject FContext;                   // lives on FThread; the target of the calls there
-    QAudioSource* FSource = nullptr;    // owned, created and deleted on FThread
+    QObject FContext;                // lives on FThread; the target of the calls there
+    QAudioSource* FSource = nullptr; // owned, created and deleted on FThread
     TCaptureSink* FSink = nullptr;
 };
 

@@ -45,11 +45,10 @@ class TLoopDeadline
 public:
     TLoopDeadline(QEventLoop& loop, int timeoutMs)
         : FThread([this, &loop, timeoutMs] {
-              std::unique_lock lock(FMutex);
-              if (!FWake.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                  [this] { return FCancelled; }))
-                  QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-          })
+            std::unique_lock lock(FMutex);
+            if (!FWake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return FCancelled; }))
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        })
     {
     }
 
@@ -92,7 +91,8 @@ class TQtFilePlayback final : public TFilePlayback
 {
 public:
     TQtFilePlayback(std::unique_ptr<QAudioOutput> output, std::unique_ptr<QMediaPlayer> player)
-        : FOutput(std::move(output)), FPlayer(std::move(player))
+        : FOutput(std::move(output))
+        , FPlayer(std::move(player))
     {
     }
     ~TQtFilePlayback() override { FPlayer.reset(); }
@@ -117,7 +117,6 @@ private:
     std::unique_ptr<QMediaPlayer> FPlayer;
 };
 
-
 } // namespace
 
 // Waits until the file is loaded or has failed, at most OpenTimeoutMs.
@@ -141,16 +140,16 @@ std::unique_ptr<TFilePlayback> OpenFilePlayback(const QString& path)
         loop.quit();
     };
     QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, &loop,
-            [finish](QMediaPlayer::MediaStatus status) {
-                if (IsLoaded(status) || status == QMediaPlayer::InvalidMedia)
-                    finish();
-            });
+                     [finish](QMediaPlayer::MediaStatus status) {
+                         if (IsLoaded(status) || status == QMediaPlayer::InvalidMedia)
+                             finish();
+                     });
     QObject::connect(player.get(), &QMediaPlayer::errorOccurred, &loop,
-            [finish, &firstError](QMediaPlayer::Error, const QString& text) {
-                if (firstError.isEmpty())
-                    firstError = text;
-                finish();
-            });
+                     [finish, &firstError](QMediaPlayer::Error, const QString& text) {
+                         if (firstError.isEmpty())
+                             firstError = text;
+                         finish();
+                     });
 
     // A failure may be reported inside setSource already; an empty name
     // loads nothing and reports nothing.

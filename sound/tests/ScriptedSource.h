@@ -22,7 +22,8 @@
 class TScriptedSource final : public TWaveInSource
 {
 public:
-    explicit TScriptedSource(TWaveInDevice& device) : FDevice(device)
+    explicit TScriptedSource(TWaveInDevice& device)
+        : FDevice(device)
     {
         Latest = this;
         ++Live;
@@ -99,7 +100,8 @@ private:
     class TDelivery
     {
     public:
-        explicit TDelivery(TScriptedSource& source) : FSource(source)
+        explicit TDelivery(TScriptedSource& source)
+            : FSource(source)
         {
             const std::lock_guard lock(FSource.FDeliveringLock);
             ++FSource.FDelivering;

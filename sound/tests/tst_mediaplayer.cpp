@@ -67,7 +67,7 @@ int OpenDescriptors(const QString& path)
     const QString target = QFileInfo(path).canonicalFilePath();
     int count = 0;
     const QFileInfoList descriptors = QDir(QStringLiteral("/proc/self/fd"))
-        .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+                                          .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& descriptor : descriptors)
         count += descriptor.symLinkTarget() == target ? 1 : 0;
     return count;
@@ -142,10 +142,18 @@ private slots:
         QCOMPARE(player.Mode(), TMPModes::NotReady);
         QCOMPARE(ErrorText([&] {
                      switch (operation) {
-                     case TOperation::Play: player.Play(); break;
-                     case TOperation::Stop: player.Stop(); break;
-                     case TOperation::Position: player.Position(); break;
-                     case TOperation::Length: player.Length(); break;
+                     case TOperation::Play:
+                         player.Play();
+                         break;
+                     case TOperation::Stop:
+                         player.Stop();
+                         break;
+                     case TOperation::Position:
+                         player.Position();
+                         break;
+                     case TOperation::Length:
+                         player.Length();
+                         break;
                      }
                  }),
                  QStringLiteral("No MCI device open"));

@@ -26,8 +26,8 @@ constexpr int FileSamples = 16000; // 1 s
 constexpr int TimeoutMs = 10000;
 #ifdef VORLENA_SOUND_PULSE
 // The file plays to its last sample, and the position is the stream's clock.
-constexpr int LostAtTheEnd = 0;      // samples
-constexpr int PositionSlackMs = 50;  // ms between the position and what the monitor has heard
+constexpr int LostAtTheEnd = 0;     // samples
+constexpr int PositionSlackMs = 50; // ms between the position and what the monitor has heard
 #else
 // The Qt GStreamer backend stops its stream at the end of the file before
 // the sound server has played all it holds: the last 20-60 ms are lost
@@ -154,7 +154,13 @@ bool StartRecorder(QProcess& recorder, TestSoundServer& server, const QString& r
 
 #ifdef VORLENA_SOUND_PULSE
 // How the server ends playback: it goes, ends the stream, or has no output for it.
-enum TPlaybackEnd { ServerGoneDuringPlayback, ServerGoneBeforePlay, NoDevicesAtStart, OnlyOutputUnplugged, StreamKilled };
+enum TPlaybackEnd {
+    ServerGoneDuringPlayback,
+    ServerGoneBeforePlay,
+    NoDevicesAtStart,
+    OnlyOutputUnplugged,
+    StreamKilled
+};
 #endif
 
 } // namespace
@@ -178,7 +184,7 @@ private slots:
     {
         QTest::addColumn<TestSoundServer::Kind>("kind");
         QTest::addColumn<TSampleFormat>("format");
-        QTest::addColumn<int>("tolerance");   // largest difference of a sample
+        QTest::addColumn<int>("tolerance"); // largest difference of a sample
         const auto pulseAudio = TestSoundServer::Kind::PulseAudio;
         QTest::newRow("PulseAudio: 16-bit") << pulseAudio << TSampleFormat::Pcm16 << 0;
         QTest::newRow("PulseAudio: 24-bit") << pulseAudio << TSampleFormat::Pcm24 << 0;
@@ -224,7 +230,8 @@ private slots:
         qInfo("distance between the position and the monitor: median %lld ms, largest %lld ms", medianMs,
               distancesMs.back());
         QVERIFY2(medianMs <= PositionSlackMs, qPrintable(QStringLiteral("%1 ms").arg(medianMs)));
-        QVERIFY2(distancesMs.back() <= 4 * PositionSlackMs, qPrintable(QStringLiteral("%1 ms").arg(distancesMs.back())));
+        QVERIFY2(distancesMs.back() <= 4 * PositionSlackMs,
+                 qPrintable(QStringLiteral("%1 ms").arg(distancesMs.back())));
         QCOMPARE(player.Mode(), TMPModes::Stopped);
         QCOMPARE(player.Position(), player.Length());
         player.Close();
@@ -280,10 +287,13 @@ private slots:
             const char* name = TestSoundServer::Name(kind);
             // Where PipeWire plays on into "auto_null", the file ends normally.
             const qint64 playsOn = kind == TestSoundServer::Kind::PipeWire ? 1000 : -1;
-            QTest::addRow("%s: server gone during playback", name) << kind << int(ServerGoneDuringPlayback) << 300LL << 999LL;
+            QTest::addRow("%s: server gone during playback", name)
+                << kind << int(ServerGoneDuringPlayback) << 300LL << 999LL;
             QTest::addRow("%s: server gone before Play", name) << kind << int(ServerGoneBeforePlay) << 0LL << 0LL;
-            QTest::addRow("%s: no devices at start", name) << kind << int(NoDevicesAtStart) << 0LL << std::max<qint64>(playsOn, 0);
-            QTest::addRow("%s: the only output unplugged", name) << kind << int(OnlyOutputUnplugged) << 300LL << std::max<qint64>(playsOn, 999);
+            QTest::addRow("%s: no devices at start", name)
+                << kind << int(NoDevicesAtStart) << 0LL << std::max<qint64>(playsOn, 0);
+            QTest::addRow("%s: the only output unplugged", name)
+                << kind << int(OnlyOutputUnplugged) << 300LL << std::max<qint64>(playsOn, 999);
             QTest::addRow("%s: stream killed", name) << kind << int(StreamKilled) << 300LL << 999LL;
         }
     }
@@ -293,9 +303,9 @@ private slots:
         QFETCH(int, end);
         QFETCH(qint64, earliestStopMs);
         QFETCH(qint64, latestStopMs);
-        const auto server = TestSoundServer::Make(kind, end == NoDevicesAtStart
-                                                            ? TestSoundServer::Configuration::NoDevices
-                                                            : TestSoundServer::Configuration::Loopback);
+        const auto server = TestSoundServer::Make(kind,
+                                                  end == NoDevicesAtStart ? TestSoundServer::Configuration::NoDevices
+                                                                          : TestSoundServer::Configuration::Loopback);
         TMediaPlayer player;
         StartAndOpen(*server, player, TSampleFormat::Pcm16);
         if (QTest::currentTestFailed())

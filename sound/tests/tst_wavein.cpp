@@ -44,7 +44,8 @@ QByteArray Numbered(qsizetype size, int first = 0)
 // A caller's buffer with its header.
 struct TBuffer
 {
-    explicit TBuffer(quint32 size, quintptr user = 0) : Bytes(size, '\xEE')
+    explicit TBuffer(quint32 size, quintptr user = 0)
+        : Bytes(size, '\xEE')
     {
         Header.Data = Bytes.data();
         Header.BufferLength = size;

@@ -130,8 +130,10 @@ void TestSupportTest::loopbackRecordsWhatIsPlayed()
             file.write(bytes, 2);
         }
     }
-    QVERIFY(RunCommand(QStringLiteral("pacat"), QStringList{QStringLiteral("--playback"), QStringLiteral("-d"),
-                       QStringLiteral("nullsink"), tone} + RawFormat(), audio.Environment(), 10000));
+    QVERIFY(RunCommand(QStringLiteral("pacat"),
+                       QStringList{QStringLiteral("--playback"), QStringLiteral("-d"), QStringLiteral("nullsink"), tone}
+                           + RawFormat(),
+                       audio.Environment(), 10000));
     QVERIFY(StopProcess(recorder));
 
     int peak = 0;
