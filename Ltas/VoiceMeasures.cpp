@@ -2,6 +2,7 @@
 
 #include "Ltas/LtasCsv.h"
 #include "Spectrum/SpectrumAnalysis.h"
+#include "base/Nearest.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,9 +117,9 @@ QString NoteName(double hertz)
 {
     static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     const double semitones = 69 + 12 * std::log2(hertz / 440);
-    const auto note = static_cast<long>(std::lround(semitones));
-    const auto cents = static_cast<long>(std::lround((semitones - double(note)) * 100));
-    const long octave = note / 12 - 1;
+    const int note = Nearest(semitones);
+    const int cents = Nearest((semitones - note) * 100);
+    const int octave = note / 12 - 1;
     return QStringLiteral("%1%2%3%4")
         .arg(QLatin1String(names[note % 12]))
         .arg(octave)
