@@ -246,6 +246,19 @@ bool TDriver::WaitUntilOnlyMainWindow(int timeoutMs)
     return true;
 }
 
+bool TDriver::WaitForFocus(const TWindow& window, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QByteArray focus;
+        if (XdoTool({QStringLiteral("getwindowfocus")}, &focus) && QString::fromLatin1(focus.trimmed()) == window.Id)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        Pause(PollMs);
+    }
+}
+
 bool TDriver::MenuCommand(const QString& menuKey, const QString& keys)
 {
     if (!FocusMainWindow() || !Key(menuKey))
@@ -275,7 +288,8 @@ bool TDriver::OpenWave(const QString& path)
 {
     if (!MenuCommand(QStringLiteral("alt+f"), QStringLiteral("Return")))
         return false;
-    if (!WaitForWindow(QStringLiteral("^Open"), DialogTimeoutMs))
+    const std::optional<TWindow> dialog = WaitForWindow(QStringLiteral("^Open"), DialogTimeoutMs);
+    if (!dialog || !WaitForFocus(*dialog, DialogTimeoutMs))
         return false;
     if (!Type(path, TypeDelayMs) || !Key(QStringLiteral("Return")))
         return false;

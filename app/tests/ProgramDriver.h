@@ -109,6 +109,10 @@ public:
                                          int minimumHeight = MinimumDialogHeight);
     // Waits until no window other than the main one shows.
     bool WaitUntilOnlyMainWindow(int timeoutMs);
+    // Waits until `window` has the keyboard. A dialog shows before the
+    // program hands it the focus: keys sent in between go to the window
+    // behind it, which the dialog blocks, and are lost.
+    bool WaitForFocus(const TWindow& window, int timeoutMs);
 
     // Opens a menu of the main window by its access key ("alt+s"), waits
     // until it shows, then presses `keys` in it ("Up Return").
