@@ -132,7 +132,9 @@ void WriteOutput(const QString& path, const QByteArray& bytes)
         return;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // Unbuffered: a buffered write that fails for want of space is not
+    // reported, and commit() then puts the cut file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
         throw TLtasError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
