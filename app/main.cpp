@@ -9,9 +9,12 @@
 
 namespace {
 
+// exitCode once the text is out; 1 when it could not be written (a full
+// disk, a closed pipe).
 int print(std::FILE* stream, const QString& text, int exitCode)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    if (std::fputs(text.toLocal8Bit().constData(), stream) < 0 || std::fflush(stream) != 0)
+        return 1;
     return exitCode;
 }
 

@@ -1,20 +1,5 @@
 #include "desktop/Glyph.h"
 
-QPixmap TransparentGlyph(const QImage& bitmap)
-{
-    if (bitmap.isNull())
-        return {};
-    QImage glyph = bitmap.convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = glyph.pixel(0, glyph.height() - 1) | 0xff000000u;
-    for (int y = 0; y < glyph.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
-        for (int x = 0; x < glyph.width(); ++x)
-            if ((line[x] | 0xff000000u) == transparent)
-                line[x] = 0;
-    }
-    return QPixmap::fromImage(glyph);
-}
-
 namespace {
 
 // Below this grey level a pixel is dark enough to vanish on a dark face.
@@ -26,11 +11,31 @@ bool isDark(QRgb pixel)
     return qAlpha(pixel) == 255 && qGray(pixel) < DarkGray;
 }
 
+QImage transparentImage(const QImage& bitmap)
+{
+    if (bitmap.isNull())
+        return {};
+    QImage glyph = bitmap.convertToFormat(QImage::Format_ARGB32);
+    const QRgb transparent = glyph.pixel(0, glyph.height() - 1) | 0xff000000u;
+    for (int y = 0; y < glyph.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
+        for (int x = 0; x < glyph.width(); ++x)
+            if ((line[x] | 0xff000000u) == transparent)
+                line[x] = 0;
+    }
+    return glyph;
+}
+
 } // namespace
+
+QPixmap TransparentGlyph(const QImage& bitmap)
+{
+    return QPixmap::fromImage(transparentImage(bitmap));
+}
 
 QPixmap EdgedGlyph(const QImage& bitmap)
 {
-    const QImage glyph = TransparentGlyph(bitmap).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage glyph = transparentImage(bitmap);
     QImage edged = glyph;
     for (int y = 0; y < glyph.height(); ++y) {
         for (int x = 0; x < glyph.width(); ++x) {

@@ -10,12 +10,6 @@
 #include <qt_windows.h>
 #endif
 
-struct TVolumeControl::TFound
-{
-    QString Path;
-    QStringList Arguments;
-};
-
 TVolumeControl::TVolumeControl()
     : TVolumeControl(SystemFolders(), Commands())
 {
@@ -81,7 +75,7 @@ TVolumeCommands TVolumeControl::Commands()
     return Commands(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
 }
 
-TVolumeControl::TFound TVolumeControl::find() const
+TVolumeCommand TVolumeControl::find() const
 {
     for (const TVolumeCommand& command : FCommands) {
         for (const QString& folder : FFolders) {
@@ -98,14 +92,14 @@ TVolumeControl::TFound TVolumeControl::find() const
 
 QString TVolumeControl::Find() const
 {
-    return find().Path;
+    return find().Program;
 }
 
 bool TVolumeControl::Start() const
 {
-    const TFound found = find();
-    if (found.Path.isEmpty())
+    const TVolumeCommand found = find();
+    if (found.Program.isEmpty())
         return false;
     // An absolute path and an argument list: no shell and no PATH search.
-    return QProcess::startDetached(found.Path, found.Arguments);
+    return QProcess::startDetached(found.Program, found.Arguments);
 }

@@ -44,8 +44,8 @@ public:
     static TVolumeCommands Commands();
 
 private:
-    struct TFound;
-    TFound find() const;
+    // The first command found, with its absolute path; none: empty.
+    TVolumeCommand find() const;
 
     QStringList FFolders;
     TVolumeCommands FCommands;

@@ -42,6 +42,17 @@ bool RunCommand(const QString& program, const QStringList& arguments, const QPro
     return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+bool StartLoggedProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                        const QProcessEnvironment& environment, const QString& logPath)
+{
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(logPath, QIODevice::Append);
+    process.start(program, arguments);
+    return process.waitForStarted();
+}
+
 char ProcessState(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));

@@ -24,6 +24,12 @@ QProcessEnvironment MakeEnvironment(const QList<QPair<QString, QString>>& set = 
 bool RunCommand(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
                 int timeoutMs = 5000, QByteArray* output = nullptr);
 
+// Starts `program` in `environment` with no input, its standard output and
+// error merged and appended to the file `logPath`, so the log keeps every
+// line in the order written. True once it has started.
+bool StartLoggedProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                        const QProcessEnvironment& environment, const QString& logPath);
+
 // The state letter of process `pid` from /proc ('R', 'S', 'Z', ...), or 0
 // when there is no such process.
 char ProcessState(qint64 pid);

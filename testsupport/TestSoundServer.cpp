@@ -231,12 +231,7 @@ bool TestSoundServer::WaitForPactl(const QProcess& server, const QDeadlineTimer&
 bool TestSoundServer::StartProcess(QProcess& process, const QString& program, const QStringList& arguments,
                                    const QProcessEnvironment& environment, const QString& logName)
 {
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(FDir.path() + QLatin1Char('/') + logName, QIODevice::Append);
-    process.start(program, arguments);
-    return process.waitForStarted();
+    return StartLoggedProcess(process, program, arguments, environment, FDir.filePath(logName));
 }
 
 bool TestSoundServer::Start(int timeoutMs)

@@ -35,15 +35,11 @@ bool TestWeston::Start(int timeoutMs)
     // The temporary folder is the compositor's private runtime folder (0700).
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FDir.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FDir.path());
-    FProcess.setProcessEnvironment(environment);
-    FProcess.setStandardInputFile(QProcess::nullDevice());
     const QString log = FDir.filePath(QStringLiteral("weston.log"));
-    FProcess.setStandardOutputFile(log);
-    FProcess.setStandardErrorFile(log, QIODevice::Append);
-    FProcess.start(QStringLiteral("weston"),
-                   {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + SocketName,
-                    QStringLiteral("--idle-time=0")});
-    if (!FProcess.waitForStarted()) {
+    if (!StartLoggedProcess(FProcess, QStringLiteral("weston"),
+                            {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=") + SocketName,
+                             QStringLiteral("--idle-time=0")},
+                            environment, log)) {
         FError = QStringLiteral("weston did not start: ") + FProcess.errorString();
         return false;
     }

@@ -29,12 +29,8 @@ bool TestWindowManager::Start(const TestXvfb& x, int timeoutMs)
     QProcessEnvironment environment = x.Environment();
     // Its own configuration folder: the user's openbox settings stay out.
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FDir.path());
-    FProcess.setProcessEnvironment(environment);
-    FProcess.setStandardInputFile(QProcess::nullDevice());
-    FProcess.setStandardOutputFile(FDir.filePath(QStringLiteral("openbox.log")));
-    FProcess.setStandardErrorFile(FDir.filePath(QStringLiteral("openbox.log")), QIODevice::Append);
-    FProcess.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    if (!FProcess.waitForStarted()) {
+    if (!StartLoggedProcess(FProcess, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")}, environment,
+                            FDir.filePath(QStringLiteral("openbox.log")))) {
         FError = QStringLiteral("openbox did not start: ") + FProcess.errorString();
         return false;
     }
