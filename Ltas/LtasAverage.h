@@ -26,7 +26,7 @@ enum class TLtasMean {
     Amplitude,
 };
 
-// The long-term average of the spectra of a run of blocks (TBlockSpectrum:
+// The long-term average of the spectra of a run of blocks (TChartSpectrum or TVoiceSpectrum:
 // WidePoints values each), taken over the blocks whose peak passes the noise
 // gate. A block's peak is its largest value up to `gatePoints`, the points
 // within the recording's own band, whatever the number of points averaged,

@@ -37,7 +37,6 @@ struct TOutput
     QByteArray Header; // how a file of this command of the kind starts; empty: any
 };
 
-const QString StandardOutput = QStringLiteral("-");
 constexpr std::size_t HelpBuffer = 1 << 16; // bytes, more than the help text, less than a pipe holds
 
 // Whether the file at `path` starts with `header`: a CSV this command wrote.
@@ -60,17 +59,17 @@ bool HasSuffix(const QString& path, const QString& suffix)
 void CheckOutputs(const TLtasOptions& options)
 {
     std::vector<TOutput> outputs;
-    if (!options.PngPath.isEmpty() && options.PngPath != StandardOutput)
+    if (!options.PngPath.isEmpty() && options.PngPath != TLtasOptions::StandardOutput)
         outputs.push_back({QStringLiteral("--png"),
                            options.PngPath,
                            QStringLiteral("a PNG picture"),
                            QStringLiteral("png"),
                            QStringLiteral("--png chart.png"),
                            {}});
-    if (!options.CsvPath.isEmpty() && options.CsvPath != StandardOutput)
+    if (!options.CsvPath.isEmpty() && options.CsvPath != TLtasOptions::StandardOutput)
         outputs.push_back({QStringLiteral("--csv"), options.CsvPath, QStringLiteral("a CSV file"),
                            QStringLiteral("csv"), QStringLiteral("--csv ltas.csv"), QByteArray("frequency_hz,")});
-    if (!options.MeasuresPath.isEmpty() && options.MeasuresPath != StandardOutput)
+    if (!options.MeasuresPath.isEmpty() && options.MeasuresPath != TLtasOptions::StandardOutput)
         outputs.push_back({QStringLiteral("--measures"), options.MeasuresPath, QStringLiteral("a CSV file"),
                            QStringLiteral("csv"), QStringLiteral("--measures measures.csv"), QByteArray("measure,")});
     for (std::size_t a = 0; a < outputs.size(); ++a)
@@ -141,7 +140,7 @@ void WriteOutput(const QString& path, const QByteArray& bytes)
 // To a file, or to standard output for "-".
 void Write(const QString& path, const QByteArray& bytes, const QString& what)
 {
-    if (path == StandardOutput) {
+    if (path == TLtasOptions::StandardOutput) {
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
             throw TLtasError(QStringLiteral("cannot write %1 to standard output").arg(what));
@@ -170,12 +169,14 @@ int RunLtas(const QStringList& arguments)
             // (grep -q) then cannot end the command with SIGPIPE halfway.
             static std::array<char, HelpBuffer> buffer;
             std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
-            std::fputs(qPrintable(options.Help ? LtasHelpText() : LtasVersionText()), stdout);
+            if (std::fputs(qPrintable(options.Help ? LtasHelpText() : LtasVersionText()), stdout) < 0
+                || std::fflush(stdout) != 0)
+                throw TLtasError(QStringLiteral("cannot write to standard output"));
             return 0;
         }
         CheckOutputs(options);
         // A run that fails says only why; the reports come once all is read.
-        const std::size_t shown = options.Wide ? SpectrumAnalysis::WidePoints : SpectrumAnalysis::NarrowPoints;
+        const std::size_t shown = options.ShownPoints();
         std::vector<std::vector<double>> spectra;
         std::vector<std::size_t> bandPoints;
         std::vector<TLegendEntry> legend;
@@ -203,13 +204,16 @@ int RunLtas(const QStringList& arguments)
         if (!measures.empty()) {
             Write(options.MeasuresPath, MeasuresCsv(options.Files, measures), QStringLiteral("the measures"));
             // On standard output only when no other output is asked for.
-            const bool aloneOnOutput = options.MeasuresPath != StandardOutput && options.PngPath.isEmpty()
+            const bool aloneOnOutput = options.MeasuresPath != TLtasOptions::StandardOutput && options.PngPath.isEmpty()
                 && options.CsvPath.isEmpty();
             QStringList names;
             for (const QString& path : options.Files)
                 names.append(QFileInfo(path).fileName());
             const QString table = MeasuresTable(names, measures);
-            std::fputs(qPrintable(table), aloneOnOutput ? stdout : stderr);
+            if (aloneOnOutput)
+                Write(TLtasOptions::StandardOutput, table.toUtf8(), QStringLiteral("the measures table"));
+            else
+                std::fputs(qPrintable(table), stderr);
         }
         return 0;
     } catch (const TLtasError& error) {

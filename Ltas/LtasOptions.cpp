@@ -1,6 +1,7 @@
 #include "Ltas/LtasOptions.h"
 
 #include "Ltas/LtasError.h"
+#include "Spectrum/SpectrumAnalysis.h"
 
 #include <QRegularExpression>
 
@@ -146,10 +147,9 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
     if (options.Files.size() > 2)
         throw UsageError(QStringLiteral("at most two input files, a recording and a template (see --help)"));
     if (options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty())
-        options.CsvPath = QStringLiteral("-");
-    const QString standardOutput = QStringLiteral("-");
-    if (int(options.PngPath == standardOutput) + int(options.CsvPath == standardOutput)
-            + int(options.MeasuresPath == standardOutput)
+        options.CsvPath = StandardOutput;
+    if (int(options.PngPath == StandardOutput) + int(options.CsvPath == StandardOutput)
+            + int(options.MeasuresPath == StandardOutput)
         > 1)
         throw UsageError(QStringLiteral("only one output can go to standard output (-)"));
     if (options.ToSeconds && *options.ToSeconds <= options.FromSeconds)
@@ -245,4 +245,9 @@ QString LtasHelpText()
 QString LtasVersionText()
 {
     return QStringLiteral("vorlena-ltas " VORLENA_VERSION "\n");
+}
+
+std::size_t TLtasOptions::ShownPoints() const
+{
+    return Wide ? SpectrumAnalysis::WidePoints : SpectrumAnalysis::NarrowPoints;
 }

@@ -16,6 +16,8 @@ struct TLtasOptions
 {
     static constexpr int DefaultWidth = 693;  // pixels, the main window's chart
     static constexpr int DefaultHeight = 126; // pixels
+    // The output name that means standard output.
+    static inline const QString StandardOutput = QStringLiteral("-");
 
     bool Help = false;
     bool Version = false;
@@ -35,6 +37,8 @@ struct TLtasOptions
     // Throws TLtasError (usage exit) with a one-line reason. Without --png,
     // --csv and --measures the CSV goes to standard output.
     static TLtasOptions Parse(const QStringList& arguments);
+    // The spectrum points shown: up to 4000 Hz, or 8000 Hz with --8000.
+    std::size_t ShownPoints() const;
 };
 
 // The --help text: usage, what it does, options, examples, exit status.

@@ -131,8 +131,7 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
             .arg(options.Mean == TLtasMean::Power ? QStringLiteral("power") : QStringLiteral("amplitude"))
             .arg(options.ChartAverage ? QStringLiteral(", as the live chart") : QString())
             .arg(GateText(average)));
-    const std::size_t shown = options.Wide ? SpectrumAnalysis::WidePoints : SpectrumAnalysis::NarrowPoints;
-    if (bandPoints < shown)
+    if (bandPoints < options.ShownPoints())
         result.Report.append(QStringLiteral("%1: recorded at %2 Hz, so it has no level above %3 Hz")
                                  .arg(path)
                                  .arg(file.SampleRate())

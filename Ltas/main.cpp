@@ -10,7 +10,8 @@ QtMessageHandler QtHandler = nullptr;
 
 void DropRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: ")))
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: "))
+        && message.contains(QLatin1String("XDG_RUNTIME_DIR")))
         return;
     QtHandler(type, context, message);
 }
