@@ -31,9 +31,9 @@ public:
     // reported: without an input LineInSamples just stays as it is (zeros
     // at first). Starting again restarts the capture. Window thread only.
     void Start();
-    // Stops recording, waits until no buffer-full handling is under way,
-    // releases the buffers and closes the input (which ends the capture
-    // thread). Safe without Start and when repeated. Window thread only.
+    // Stops recording, waits until the delivery under way has ended, its
+    // buffer-full handling with it, releases the buffers and closes the
+    // input (which ends the capture thread). Safe without Start and when repeated. Window thread only.
     void Stop();
 };
 
