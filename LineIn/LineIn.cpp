@@ -4,8 +4,7 @@
 
 #include <cstdlib>
 
-std::array<qint16, LineInBlockSamples> LineInSamples{};
-std::mutex LineInLock;
+TLiveBlock LiveBlock;
 
 std::atomic<bool> Stopping{false};
 TWaveInHandle WaveInHandle = nullptr;
@@ -28,7 +27,7 @@ void FillHeader(int index)
 }
 
 // Capture thread (and the window thread during Stop's reset). Fixed work:
-// three device calls and one copy of 1024 bytes, nothing allocated. On the
+// three device calls and two copies of 1024 bytes, nothing allocated. On the
 // capture thread it runs inside the device's Write, which Stop's reset waits
 // for: a handling that missed Stopping has queued its next buffer before the
 // reset hands the queue back.
@@ -51,8 +50,9 @@ void WaveInCallback(TWaveInHandle, quintptr message, quintptr, quintptr param1, 
     WaveInPrepareHeader(WaveInHandle, &WaveHeaders[size_t(NextBuffer)]);
     WaveInAddBuffer(WaveInHandle, &WaveHeaders[size_t(NextBuffer)]);
     NextBuffer = index;
-    const std::lock_guard lock(LineInLock);
-    qFromLittleEndian<qint16>(WaveBuffers[size_t(index)].get(), LineInBlockSamples, LineInSamples.data());
+    TLiveBlock::TSamples block;
+    qFromLittleEndian<qint16>(WaveBuffers[size_t(index)].get(), LineInBlockSamples, block.data());
+    LiveBlock.Publish(block);
 }
 
 // A device is open or buffers are held: there is a capture to stop.
