@@ -4,7 +4,6 @@
 
 #include <QtGlobal>
 
-#include <array>
 #include <mutex>
 
 // The live block as it crosses from the capture thread to the window: the
@@ -14,7 +13,7 @@
 class TLiveBlock
 {
 public:
-    using TSamples = std::array<qint16, SoundFormat::BlockLength>;
+    using TSamples = SoundFormat::TBlock;
 
     struct TCopy
     {

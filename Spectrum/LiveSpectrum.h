@@ -17,7 +17,7 @@ class TFastFourier;
 class TLiveSpectrum
 {
 public:
-    using TBlock = std::array<qint16, SoundFormat::BlockLength>;
+    using TBlock = SoundFormat::TBlock;
 
     // Writes `block` into the real parts of the start of `fourier`'s input,
     // executes it and weighs its spectrum, unless `published`, the count of
