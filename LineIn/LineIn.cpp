@@ -2,12 +2,9 @@
 
 #include <QtEndian>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
-std::array<qint16, LineInBlockSamples> LineInSamples{};
-std::mutex LineInLock;
+TLiveBlock LiveBlock;
 
 std::atomic<bool> Stopping{false};
 TWaveInHandle WaveInHandle = nullptr;
@@ -17,20 +14,6 @@ std::array<std::unique_ptr<char[]>, WaveBufferCount> WaveBuffers;
 std::array<TWaveHeader, WaveBufferCount> WaveHeaders;
 
 namespace {
-
-// How many buffer-full handlings are under way; Stop waits for zero.
-std::atomic<int> HandlingsUnderWay{0};
-
-constexpr auto HandlingPollInterval = std::chrono::microseconds(100);
-
-class THandlingScope
-{
-public:
-    THandlingScope() { ++HandlingsUnderWay; }
-    ~THandlingScope() { --HandlingsUnderWay; }
-    THandlingScope(const THandlingScope&) = delete;
-    THandlingScope& operator=(const THandlingScope&) = delete;
-};
 
 void FillHeader(int index)
 {
@@ -44,12 +27,12 @@ void FillHeader(int index)
 }
 
 // Capture thread (and the window thread during Stop's reset). Fixed work:
-// three device calls and one copy of 1024 bytes, nothing allocated.
+// three device calls and two copies of 1024 bytes, nothing allocated. On the
+// capture thread it runs inside the device's Write, which Stop's reset waits
+// for: a handling that missed Stopping has queued its next buffer before the
+// reset hands the queue back.
 void WaveInCallback(TWaveInHandle, quintptr message, quintptr, quintptr param1, quintptr)
 {
-    // Counted before Stopping is read: Stop sets Stopping before it reads the
-    // count, so either this handling sees Stopping or Stop waits for it.
-    const THandlingScope scope;
     if (Stopping)
         return;
     if (message != WimData)
@@ -67,8 +50,9 @@ void WaveInCallback(TWaveInHandle, quintptr message, quintptr, quintptr param1, 
     WaveInPrepareHeader(WaveInHandle, &WaveHeaders[size_t(NextBuffer)]);
     WaveInAddBuffer(WaveInHandle, &WaveHeaders[size_t(NextBuffer)]);
     NextBuffer = index;
-    const std::lock_guard lock(LineInLock);
-    qFromLittleEndian<qint16>(WaveBuffers[size_t(index)].get(), LineInBlockSamples, LineInSamples.data());
+    TLiveBlock::TSamples block;
+    qFromLittleEndian<qint16>(WaveBuffers[size_t(index)].get(), LineInBlockSamples, block.data());
+    LiveBlock.Publish(block);
 }
 
 // A device is open or buffers are held: there is a capture to stop.
@@ -81,11 +65,6 @@ bool CaptureOpen()
 void StopCapture()
 {
     Stopping = true;
-    WaveInReset(WaveInHandle);
-    while (HandlingsUnderWay != 0)
-        std::this_thread::sleep_for(HandlingPollInterval);
-    // A handling that was under way during the reset may have queued the
-    // other buffer after it; hand that one back too before releasing it.
     WaveInReset(WaveInHandle);
     for (int i = 0; i < WaveBufferCount; ++i) {
         if (WaveHeaders[size_t(i)].Flags & WaveHeaderPrepared)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineIn/LiveBlock.h"
 #include "base/SoundFormat.h"
 #include "sound/WaveIn.h"
 
@@ -8,7 +9,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 inline constexpr quint32 LineInSampleRate = SoundFormat::SampleRate; // Hz, one channel, 16-bit
 inline constexpr int WaveBufferCount = 2;                            // one with the device, one being read
@@ -16,9 +16,9 @@ inline constexpr int WaveBufferBytes = 4096;                         // 2048 sam
 inline constexpr int LineInBlockSamples = SoundFormat::BlockLength;  // published from the start of each full buffer
 
 // Keeps the default sound input recording into two buffers used in turn and
-// publishes the first 512 samples of each full buffer in LineInSamples,
-// about every 128 ms. All capture state lives at unit level, once per
-// process; the component itself only starts and stops it.
+// publishes the first 512 samples of each full buffer in LiveBlock, about
+// every 128 ms. All capture state lives at unit level, once per process;
+// the component itself only starts and stops it.
 class TLineIn : public QObject
 {
     Q_OBJECT
@@ -28,19 +28,18 @@ public:
     ~TLineIn() override;
 
     // Opens the default input and starts recording. Failures are not
-    // reported: without an input LineInSamples just stays as it is (zeros
-    // at first). Starting again restarts the capture. Window thread only.
+    // reported: without an input LiveBlock just stays as it is (zeros and a
+    // count of 0 at first). Starting again restarts the capture. Window
+    // thread only.
     void Start();
-    // Stops recording, waits until no buffer-full handling is under way,
-    // releases the buffers and closes the input (which ends the capture
-    // thread). Safe without Start and when repeated. Window thread only.
+    // Stops recording, waits until the delivery under way has ended, its
+    // buffer-full handling with it, releases the buffers and closes the
+    // input (which ends the capture thread). Safe without Start and when repeated. Window thread only.
     void Stop();
 };
 
-// The published block, raw samples. Readers copy it out holding LineInLock,
-// the program's only lock; the capture thread holds it only for its copy.
-extern std::array<qint16, LineInBlockSamples> LineInSamples;
-extern std::mutex LineInLock;
+// The published block, raw samples, with the count of blocks published.
+extern TLiveBlock LiveBlock;
 
 // Capture state. Written by Start and Stop on the window thread and by the
 // buffer-full handling on the capture thread; read elsewhere only by tests.

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-bool TLiveSpectrum::Update(TFastFourier& fourier, const TBlock& block)
+bool TLiveSpectrum::Update(TFastFourier& fourier, const TBlock& block, quint64 published)
 {
-    if (FHasBlock && block == FBlock)
+    if (FHasBlock && published == FPublished)
         return false;
     const std::size_t count = std::min(block.size(), fourier.Input.size());
     for (std::size_t i = 0; i < count; ++i)
@@ -15,7 +15,7 @@ bool TLiveSpectrum::Update(TFastFourier& fourier, const TBlock& block)
     // A transform shorter than the widest chart weighs only the bins it has.
     const std::size_t bins = std::min<std::size_t>(FWeighted.size(), fourier.NumSamples());
     SpectrumAnalysis::WriteWeightedSpectrum(fourier, std::span(FWeighted).first(bins));
-    FBlock = block;
+    FPublished = published;
     FHasBlock = true;
     return true;
 }

@@ -17,19 +17,21 @@ class TFastFourier;
 class TLiveSpectrum
 {
 public:
-    using TBlock = std::array<qint16, SoundFormat::BlockLength>;
+    using TBlock = SoundFormat::TBlock;
 
     // Writes `block` into the real parts of the start of `fourier`'s input,
-    // executes it and weighs its spectrum, unless `block` equals the block
-    // of the last call. `fourier` is always the same transform and nothing
-    // else writes it. Returns whether it worked the block out.
-    bool Update(TFastFourier& fourier, const TBlock& block);
+    // executes it and weighs its spectrum, unless `published`, the count of
+    // blocks published up to this one, is that of the last call: a block is
+    // known by its count, never by its samples. `fourier` is always the same
+    // transform and nothing else writes it. Returns whether it worked the
+    // block out.
+    bool Update(TFastFourier& fourier, const TBlock& block, quint64 published);
     // trace[i] := the weighted spectrum at point i for 1 <= i < size, as
     // SpectrumAnalysis::WriteWeightedSpectrum writes it; trace[0] stays.
     void WriteTo(std::span<double> trace) const;
 
 private:
-    TBlock FBlock{};
+    quint64 FPublished = 0;
     bool FHasBlock = false;
     std::array<double, SpectrumAnalysis::WidePoints> FWeighted{};
 };

@@ -27,8 +27,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <mutex>
-
 std::int32_t NoiseLevel = 0;
 std::int32_t LevelCandidate = 0;
 std::int32_t CalibrationTicks = 0;
@@ -261,12 +259,8 @@ void TForm1::Exit1Click()
 
 void TForm1::Timer2Timer()
 {
-    TLiveSpectrum::TBlock block;
-    {
-        std::lock_guard lock(LineInLock);
-        block = LineInSamples;
-    }
-    FLiveSpectrum.Update(*FastFourier1, block);
+    const TLiveBlock::TCopy block = LiveBlock.Latest();
+    FLiveSpectrum.Update(*FastFourier1, block.Samples, block.Count);
     FLiveSpectrum.WriteTo(Wykres1->Wykr1Y);
     // Cleared before PeakY is read: with FixedY set, PeakY would answer the
     // fixed range's top instead of the live trace's peak.

@@ -13,17 +13,15 @@
 
 #include <QTimer>
 
-#include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 namespace {
 
 // A voiced-like block: harmonics of `pitch` (Hz) with falling strength.
-std::vector<qint16> VoiceBlock(double pitch)
+TLiveBlock::TSamples VoiceBlock(double pitch)
 {
-    std::vector<qint16> block(LineInSamples.size());
+    TLiveBlock::TSamples block;
     for (std::size_t n = 0; n < block.size(); ++n) {
         double value = 0;
         for (int harmonic = 1; harmonic <= 12; ++harmonic)
@@ -33,25 +31,24 @@ std::vector<qint16> VoiceBlock(double pitch)
     return block;
 }
 
-void Publish(const std::vector<qint16>& block)
-{
-    std::lock_guard lock(LineInLock);
-    std::copy(block.begin(), block.end(), LineInSamples.begin());
-}
-
-// Ticks over blocks that follow one another in turn: with one block every
-// tick repeats the last one's picture, with two every tick draws anew.
-void RunTicks(benchmark::State& state, const std::vector<std::vector<qint16>>& blocks)
+// Ticks over blocks that follow one another in turn, one published before
+// each tick: with two every tick draws anew. A single block is published
+// once, so every tick after the first finds nothing new and repeats the
+// last picture.
+void RunTicks(benchmark::State& state, const std::vector<TLiveBlock::TSamples>& blocks)
 {
     TForm1 form;
     form.Timer1->stop();
     form.Timer2->stop(); // the benchmark runs the ticks itself
     Calibrating = false; // past the calibration: every tick redraws
     NoiseLevel = 0;
+    LiveBlock.Publish(blocks.front());
     std::size_t next = 0;
     for (auto _ : state) {
-        Publish(blocks[next]);
-        next = (next + 1) % blocks.size();
+        if (blocks.size() > 1) {
+            LiveBlock.Publish(blocks[next]);
+            next = (next + 1) % blocks.size();
+        }
         form.Timer2Timer();
         benchmark::DoNotOptimize(form.Wykres1->Picture().constBits());
     }
@@ -63,7 +60,7 @@ void BM_AnalysisTick(benchmark::State& state)
     RunTicks(state, {VoiceBlock(150.0), VoiceBlock(155.0)});
 }
 
-// The same block again, as about three ticks in four see between two blocks.
+// No new block, as about three ticks in four see between two blocks.
 void BM_AnalysisTickSameBlock(benchmark::State& state)
 {
     RunTicks(state, {VoiceBlock(150.0)});

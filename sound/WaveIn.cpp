@@ -35,17 +35,35 @@ TWaveInDevice::TWaveInDevice(TWaveInCallback callback, quintptr instance)
 // The source goes first: its thread must not outlive the queue it writes to.
 TWaveInDevice::~TWaveInDevice()
 {
+    EndSource();
+}
+
+// A Write still finishing is waited for whatever the source's end waited
+// for: it may lock the device again after its last notification.
+void TWaveInDevice::EndSource()
+{
     FSource.reset();
+    std::unique_lock lock(FMutex);
+    WaitForWrites(lock);
+}
+
+void TWaveInDevice::WaitForWrites(std::unique_lock<std::mutex>& lock)
+{
+    FNoWriteUnderWay.wait(lock, [this] { return FWritesUnderWay == 0; });
 }
 
 void TWaveInDevice::Write(const char* data, qsizetype size)
 {
     std::unique_lock lock(FMutex);
+    // Counted from the first byte to the last, notifications included: after
+    // a notification the Write locks the device again and fills the next
+    // buffer, so a handling's end is not the Write's.
+    ++FWritesUnderWay;
     while (size > 0) {
         TWaveHeader* header = FHead;
         if (header == nullptr || FFailed) {
             FBytesDropped += quint64(size);
-            return;
+            break;
         }
         const qsizetype count = std::min<qsizetype>(size, header->BufferLength - header->BytesRecorded);
         std::memcpy(header->Data + header->BytesRecorded, data, size_t(count));
@@ -66,6 +84,10 @@ void TWaveInDevice::Write(const char* data, qsizetype size)
             lock.lock();
         }
     }
+    // Woken under the lock: whoever waits takes the lock only once this
+    // Write has let go of it, and this Write touches nothing after that.
+    if (--FWritesUnderWay == 0)
+        FNoWriteUnderWay.notify_all();
 }
 
 void TWaveInDevice::Fail()
@@ -139,7 +161,10 @@ TWaveInResult TWaveInDevice::Reset()
     FSource->Stop();
     TWaveHeader* returned = nullptr;
     {
-        std::lock_guard lock(FMutex);
+        std::unique_lock lock(FMutex);
+        // A notification of a Write under way may still queue a buffer; it
+        // is handed back with the rest.
+        WaitForWrites(lock);
         returned = FHead;
         FHead = FTail = nullptr;
         FQueued = 0;
@@ -219,7 +244,7 @@ TWaveInResult WaveInClose(TWaveInHandle handle)
     if (handle->Status().QueuedBuffers > 0)
         return TWaveInResult::StillQueued;
     std::unique_ptr<TWaveInDevice> device(handle);
-    device->SetSource(nullptr);
+    device->EndSource();
     device->Notify(WimClose);
     return TWaveInResult::NoError;
 }

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -154,12 +155,21 @@ public:
     TWaveInResult Unprepare(TWaveHeader& header);
     TWaveInResult AddBuffer(TWaveHeader& header);
     TWaveInResult Start();
+    // Stops the source, waits for a Write under way to end and hands back
+    // every queued buffer. Never from inside a notification of a Write.
     TWaveInResult Reset();
 
     // Set once by WaveInOpen, before any Start.
     void SetSource(std::unique_ptr<TWaveInSource> source) { FSource = std::move(source); }
+    // Destroys the source and waits for a Write under way to end: nothing
+    // reaches the device after it. Close's first step; never from inside a
+    // notification of a Write.
+    void EndSource();
 
 private:
+    // Until no Write is under way; `lock` holds FMutex.
+    void WaitForWrites(std::unique_lock<std::mutex>& lock);
+
     TWaveInCallback FCallback;
     quintptr FInstance;
     std::unique_ptr<TWaveInSource> FSource;
@@ -168,6 +178,8 @@ private:
     TWaveHeader* FHead = nullptr;
     TWaveHeader* FTail = nullptr;
     int FQueued = 0;
+    int FWritesUnderWay = 0;                  // guarded by FMutex
+    std::condition_variable FNoWriteUnderWay; // FWritesUnderWay fell to 0
     quint64 FBytesCaptured = 0;
     quint64 FBytesDropped = 0;
     std::atomic<bool> FFailed{false};

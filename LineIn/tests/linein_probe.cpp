@@ -2,7 +2,7 @@
 // with an event loop on the main thread as in the program. One command per
 // line on standard input, one answer line each on standard output:
 //   start    -> "started"
-//   samples  -> "samples v0 v1 ... v511" (LineInSamples, copied under LineInLock)
+//   samples  -> "samples v0 v1 ... v511" (the latest block of LiveBlock)
 //   status   -> "status closed" or
 //               "status open <captured> <dropped> <failed 0|1> <interruptions>"
 //   stop     -> "stopped"
@@ -29,13 +29,8 @@ void Answer(const QByteArray& line)
 
 QByteArray Samples()
 {
-    std::array<qint16, LineInBlockSamples> copy;
-    {
-        const std::lock_guard lock(LineInLock);
-        copy = LineInSamples;
-    }
     QByteArray line = "samples";
-    for (qint16 value : copy)
+    for (qint16 value : LiveBlock.Latest().Samples)
         line += ' ' + QByteArray::number(value);
     return line;
 }

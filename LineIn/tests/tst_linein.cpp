@@ -20,14 +20,20 @@ constexpr qint16 Sentinel = 0x7EEE; // fills the samples that must never be publ
 
 std::vector<qint16> Published()
 {
-    const std::lock_guard lock(LineInLock);
-    return {LineInSamples.begin(), LineInSamples.end()};
+    const TLiveBlock::TSamples samples = LiveBlock.Latest().Samples;
+    return {samples.begin(), samples.end()};
+}
+
+quint64 PublishedCount()
+{
+    return LiveBlock.Latest().Count;
 }
 
 void Publish(qint16 value)
 {
-    const std::lock_guard lock(LineInLock);
-    LineInSamples.fill(value);
+    TLiveBlock::TSamples samples;
+    samples.fill(value);
+    LiveBlock.Publish(samples);
 }
 
 // A full 2048-sample buffer: `head` first, Sentinel after it.
@@ -141,6 +147,7 @@ void LineInTest::buffersAlternate()
 {
     QFETCH(qsizetype, chunk);
     LineIn1.Start();
+    const quint64 countBefore = PublishedCount();
     for (int round = 0; round < 6; ++round) {
         const int index = round % 2;
         const std::vector<qint16> block = Block(1 + 1000 * round);
@@ -149,6 +156,7 @@ void LineInTest::buffersAlternate()
         // The block of round r comes from buffer r mod 2, which is next in line.
         QCOMPARE(BufferHead(index), block);
         QCOMPARE(Published(), block);
+        QCOMPARE(PublishedCount(), countBefore + quint64(round) + 1);
         QCOMPARE(NextBuffer, qint16(index));
         QCOMPARE(WaveHeaders[size_t(index)].Flags & (WaveHeaderPrepared | WaveHeaderInQueue), quint32(0));
         QCOMPARE(WaveHeaders[size_t(1 - index)].Flags, WaveHeaderPrepared | WaveHeaderInQueue);
@@ -178,10 +186,13 @@ void LineInTest::samplesPassUnchanged()
 {
     QFETCH(std::vector<qint16>, block);
     LineIn1.Start();
+    const quint64 countBefore = PublishedCount();
     TScriptedSource::Latest->Deliver(FullBuffer(block));
     QCOMPARE(Published(), block);
+    // The same samples again are a new block all the same.
     TScriptedSource::Latest->Deliver(FullBuffer(block));
     QCOMPARE(Published(), block);
+    QCOMPARE(PublishedCount(), countBefore + 2);
 }
 
 void LineInTest::otherMessagesAndForeignHeadersChangeNothing_data()
@@ -208,10 +219,12 @@ void LineInTest::otherMessagesAndForeignHeadersChangeNothing()
                                       : reinterpret_cast<quintptr>(&WaveHeaders[size_t(header)]);
     const quint32 flags0 = WaveHeaders[0].Flags;
     const quint32 flags1 = WaveHeaders[1].Flags;
+    const quint64 count = PublishedCount();
 
     WaveInHandle->Notify(message, param);
 
     QCOMPARE(Published(), Block(100));
+    QCOMPARE(PublishedCount(), count);
     QCOMPARE(NextBuffer, qint16(0));
     QCOMPARE(WaveHeaders[0].Flags, flags0);
     QCOMPARE(WaveHeaders[1].Flags, flags1);
@@ -225,6 +238,7 @@ void LineInTest::notificationsWhileStoppingChangeNothing()
 {
     LineIn1.Start();
     TScriptedSource::Latest->Deliver(FullBuffer(Block(1)));
+    const quint64 count = PublishedCount();
     // Half a buffer is recorded; the reset hands it back. A buffer that
     // fills up during the stop is handed back as a normal notification.
     TScriptedSource::Latest->Deliver(FullBuffer(Block(5000)).left(2000));
@@ -234,6 +248,7 @@ void LineInTest::notificationsWhileStoppingChangeNothing()
 
     QVERIFY(Stopping);
     QCOMPARE(Published(), Block(1));
+    QCOMPARE(PublishedCount(), count);
     QCOMPARE(WaveInHandle, nullptr);
     QCOMPARE(TScriptedSource::Live, 0);
     for (int i = 0; i < WaveBufferCount; ++i) {
@@ -256,6 +271,7 @@ void LineInTest::withoutInputNothingIsPublished()
     QFETCH(bool, startSucceeds);
     TScriptedSource::DeviceAvailable = deviceAvailable;
     TScriptedSource::StartSucceeds = startSucceeds;
+    const quint64 count = PublishedCount();
     LineIn1.Start();
     QCOMPARE(WaveInHandle != nullptr, deviceAvailable);
     QVERIFY(WaveBuffers[0] && WaveBuffers[1]);
@@ -264,6 +280,7 @@ void LineInTest::withoutInputNothingIsPublished()
     QVERIFY(!WaveBuffers[0] && !WaveBuffers[1]);
     QCOMPARE(TScriptedSource::Live, 0);
     QCOMPARE(Published(), std::vector<qint16>(LineInBlockSamples, 0));
+    QCOMPARE(PublishedCount(), count);
 }
 
 void LineInTest::startAndStopInAnyOrder()
@@ -312,7 +329,7 @@ void LineInTest::stopWaitsForHandlingUnderWay()
         // Holding the lock as a reader does keeps the capture side inside
         // its handling, at the copy of the block. The card goes on with a
         // second buffer after that handling, still inside one delivery.
-        std::unique_lock reader(LineInLock);
+        std::unique_lock reader(LiveBlock.LineInLock);
         capture = std::thread([source] { source->Deliver(FullBuffer(Block(42)) + FullBuffer(Block(43))); });
         // Buffer 0 came back full and buffer 1 is queued: the handling is
         // past its first steps, under way.
@@ -339,16 +356,22 @@ void LineInTest::stopWaitsForHandlingUnderWay()
 void LineInTest::readerNeverSeesMixedBlock()
 {
     LineIn1.Start();
+    const quint64 countBefore = PublishedCount();
     // Each buffer's block holds one value throughout; a reader copying under
-    // the lock must never see two of them at once.
+    // the lock must never see two of them at once, nor a block with the
+    // count of another.
     TScriptedSource::Latest->StartFeeding(
         [](int i) { return FullBuffer(std::vector<qint16>(LineInBlockSamples, qint16(1 + i % 30000))); });
     int changes = 0;
     qint16 previous = 0;
     const QDeadlineTimer deadline(5000);
     while (changes < 200 && !deadline.hasExpired()) {
-        const std::vector<qint16> block = Published();
+        const TLiveBlock::TCopy latest = LiveBlock.Latest();
+        const TLiveBlock::TSamples& block = latest.Samples;
         QVERIFY(std::all_of(block.begin(), block.end(), [&](qint16 v) { return v == block.front(); }));
+        // Block i of the feeder is the (i + 1)th published since the start.
+        if (latest.Count > countBefore)
+            QCOMPARE(block.front(), qint16(1 + (latest.Count - countBefore - 1) % 30000));
         if (block.front() != previous)
             ++changes;
         previous = block.front();

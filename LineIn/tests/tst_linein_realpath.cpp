@@ -64,7 +64,7 @@ public:
         return FProcess.readLine().trimmed();
     }
 
-    // LineInSamples as the probe copied them; empty on a bad answer.
+    // The latest block as the probe copied it; empty on a bad answer.
     std::vector<qint16> Samples()
     {
         const QList<QByteArray> fields = Ask("samples").split(' ');

@@ -54,7 +54,8 @@ Q_DECLARE_METATYPE(std::vector<TBlock>)
 
 // Whatever the order of blocks, after each one the transform and the trace
 // written are exactly those of that block worked out afresh; only a block
-// equal to the last one is not worked out again.
+// with the count of the last one is not worked out again, and a block is
+// known by its count alone.
 class TestLiveSpectrum : public QObject
 {
     Q_OBJECT
@@ -67,24 +68,34 @@ private slots:
         TBlock aOneSampleOff = a;
         aOneSampleOff.back() = qint16(aOneSampleOff.back() + 1);
         QTest::addColumn<std::vector<TBlock>>("blocks");
+        QTest::addColumn<QList<quint64>>("counts");
         QTest::addColumn<QList<bool>>("workedOut");
-        QTest::newRow("silence first") << std::vector{silence, silence} << QList{true, false};
-        QTest::newRow("a block read four times") << std::vector{a, a, a, a} << QList{true, false, false, false};
-        QTest::newRow("a new block, then the first again") << std::vector{a, b, a} << QList{true, true, true};
+        QTest::newRow("silence first, nothing published yet")
+            << std::vector{silence, silence} << QList<quint64>{0, 0} << QList{true, false};
+        QTest::newRow("a block read four times")
+            << std::vector{a, a, a, a} << QList<quint64>{1, 1, 1, 1} << QList{true, false, false, false};
+        QTest::newRow("a new block, then the first again")
+            << std::vector{a, b, a} << QList<quint64>{1, 2, 3} << QList{true, true, true};
         QTest::newRow("the last sample differs")
-            << std::vector{a, aOneSampleOff, aOneSampleOff} << QList{true, true, false};
-        QTest::newRow("back to silence") << std::vector{b, b, silence} << QList{true, false, true};
+            << std::vector{a, aOneSampleOff, aOneSampleOff} << QList<quint64>{1, 2, 2} << QList{true, true, false};
+        QTest::newRow("back to silence") << std::vector{b, b, silence} << QList<quint64>{7, 7, 8}
+                                         << QList{true, false, true};
+        QTest::newRow("the same samples published again")
+            << std::vector{a, a, a} << QList<quint64>{1, 2, 2} << QList{true, true, false};
+        QTest::newRow("a count that starts again")
+            << std::vector{a, b, b} << QList<quint64>{5, 1, 1} << QList{true, true, false};
     }
     void sameAsAFreshWorkingOut()
     {
         QFETCH(std::vector<TBlock>, blocks);
+        QFETCH(QList<quint64>, counts);
         QFETCH(QList<bool>, workedOut);
         TFastFourier fourier;
         fourier.SetNumSamples(SpectrumAnalysis::TransformLength);
         TLiveSpectrum spectrum;
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const QByteArray step = QByteArray::number(qulonglong(i));
-            QCOMPARE(spectrum.Update(fourier, blocks[i]), workedOut[qsizetype(i)]);
+            QCOMPARE(spectrum.Update(fourier, blocks[i], counts[qsizetype(i)]), workedOut[qsizetype(i)]);
             for (const int points : {SpectrumAnalysis::NarrowPoints, SpectrumAnalysis::WidePoints}) {
                 const TFresh fresh = FreshWorkingOut(blocks[i], points);
                 QVERIFY2(BitwiseEqual(fourier.Output, fresh.Output), step.constData());
@@ -103,7 +114,7 @@ private slots:
         fourier.SetNumSamples(8);
         TLiveSpectrum spectrum;
         const TBlock a = Tone(1, 10000);
-        QVERIFY(spectrum.Update(fourier, a));
+        QVERIFY(spectrum.Update(fourier, a, 1));
         for (std::size_t i = 0; i < 8; ++i)
             QCOMPARE(fourier.Input[i].Re, double(a[i]));
         std::vector<double> expected(8, Untouched);

@@ -25,13 +25,14 @@ constexpr long double Pi = 3.141592653589793238462643383279502884L;
 // Fills the published block with a sum of sines (frequency in Hz, amplitude).
 void Feed(std::initializer_list<std::pair<double, double>> sines)
 {
-    std::lock_guard lock(LineInLock);
-    for (std::size_t n = 0; n < LineInSamples.size(); ++n) {
+    TLiveBlock::TSamples samples;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
         long double value = 0;
         for (const auto& [frequency, amplitude] : sines)
             value += amplitude * std::sin(2 * Pi * frequency * n / SampleRate);
-        LineInSamples[n] = qint16(Nearest(value));
+        samples[n] = qint16(Nearest(value));
     }
+    LiveBlock.Publish(samples);
 }
 
 void FeedSilence()
@@ -42,9 +43,10 @@ void FeedSilence()
 // Amplitude of bin k of the block followed by 512 zeros, by a plain DFT.
 long double DftAmplitude(int k)
 {
+    const TLiveBlock::TSamples samples = LiveBlock.Latest().Samples;
     std::complex<long double> sum;
-    for (std::size_t n = 0; n < LineInSamples.size(); ++n)
-        sum += std::polar<long double>(LineInSamples[n], -2 * Pi * k * n / 1024);
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        sum += std::polar<long double>(samples[n], -2 * Pi * k * n / 1024);
     return 2 * std::abs(sum) / 1024;
 }
 
@@ -54,7 +56,7 @@ long double Weight(int i)
 }
 
 // The window with its analysis timer and capture stopped: the test ticks
-// itself and owns LineInSamples.
+// itself and owns LiveBlock.
 class TTickFixture : public TWindowFixture
 {
 public:

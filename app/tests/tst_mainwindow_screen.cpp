@@ -38,9 +38,10 @@ enum class TStep { Tone, Hit, Range8000Hz, Resize };
 // Fills the published block with one sine (frequency in Hz, amplitude).
 void Feed(double frequency, double amplitude)
 {
-    std::lock_guard lock(LineInLock);
-    for (std::size_t n = 0; n < LineInSamples.size(); ++n)
-        LineInSamples[n] = qint16(Nearest(amplitude * std::sin(2 * Pi * frequency * n / SampleRate)));
+    TLiveBlock::TSamples samples;
+    for (std::size_t n = 0; n < samples.size(); ++n)
+        samples[n] = qint16(Nearest(amplitude * std::sin(2 * Pi * frequency * n / SampleRate)));
+    LiveBlock.Publish(samples);
 }
 
 // The window's pixels as the X server has them.

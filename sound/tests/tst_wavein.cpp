@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -25,6 +28,22 @@ void Record(TWaveInHandle device, quintptr message, quintptr, quintptr param1, q
     Notifications.push_back({message, header});
     if (RequeueOnData && message == WimData)
         WaveInAddBuffer(device, header);
+}
+
+// Held by a test: the first full-buffer notification waits for it, as a
+// handling waits for a reader's lock.
+std::mutex HeldHandling;
+std::atomic<int> DataNotifications{0};
+std::mutex RecordLock; // the notifications of this callback come from several threads
+
+void HoldFirstData(TWaveInHandle device, quintptr message, quintptr instance, quintptr param1, quintptr param2)
+{
+    {
+        const std::lock_guard lock(RecordLock);
+        Record(device, message, instance, param1, param2);
+    }
+    if (message == WimData && ++DataNotifications == 1)
+        const std::lock_guard hold(HeldHandling);
 }
 
 TWaveFormat CaptureFormat()
@@ -81,6 +100,8 @@ private slots:
     void notificationMayQueueAgain();
     void failureStopsDelivery();
     void startReportsRefusal();
+    void resetAndCloseWaitForWriteUnderWay_data();
+    void resetAndCloseWaitForWriteUnderWay();
 };
 
 TWaveInHandle WaveInTest::OpenDevice()
@@ -338,6 +359,76 @@ void WaveInTest::startReportsRefusal()
     QCOMPARE(WaveInStart(Handle), TWaveInResult::StartFailed);
     TScriptedSource::StartSucceeds = true;
     QCOMPARE(WaveInStart(Handle), TWaveInResult::NoError);
+}
+
+void WaveInTest::resetAndCloseWaitForWriteUnderWay_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("reset") << false;
+    QTest::newRow("close") << true;
+}
+
+void WaveInTest::resetAndCloseWaitForWriteUnderWay()
+{
+    // A Write goes on after each notification it makes: it locks the device
+    // again and stores the rest into the next buffer, or counts it dropped.
+    // Here the first notification is held, and the bytes come from a thread
+    // of the test's, which the source's Stop does not wait for: Reset must
+    // not hand back the buffers, nor Close free the device, until the Write
+    // has ended.
+    QFETCH(bool, close);
+    WaveInReset(Handle);
+    QCOMPARE(WaveInClose(Handle), TWaveInResult::NoError);
+    Handle = nullptr;
+    QCOMPARE(WaveInOpen(&Handle, CaptureFormat(), HoldFirstData, 0), TWaveInResult::NoError);
+    DataNotifications = 0;
+    Notifications.clear();
+    // With two buffers the Write fills the second after the held
+    // notification; with one (Close refuses while one is queued) it drops
+    // the rest.
+    TBuffer first(256), second(256);
+    for (TBuffer* buffer : close ? std::vector{&first} : std::vector{&first, &second}) {
+        WaveInPrepareHeader(Handle, &buffer->Header);
+        WaveInAddBuffer(Handle, &buffer->Header);
+    }
+    WaveInStart(Handle);
+    const QByteArray bytes = Numbered(2 * 256);
+    std::atomic<bool> stopped{false};
+    TWaveInResult result = TWaveInResult::NoError;
+    bool stoppedWhileHeld = false;
+    {
+        // Joined after the hold ends, however the test leaves the block.
+        std::jthread writer;
+        std::jthread stopper;
+        std::unique_lock held(HeldHandling);
+        writer = std::jthread([this, &bytes] { Handle->Write(bytes.constData(), bytes.size()); });
+        QTRY_COMPARE(DataNotifications.load(), 1);
+        stopper = std::jthread([this, close, &stopped, &result] {
+            result = close ? WaveInClose(Handle) : WaveInReset(Handle);
+            stopped = true;
+        });
+        QTest::qWait(100);
+        stoppedWhileHeld = stopped;
+    }
+    if (close)
+        Handle = nullptr;
+    QVERIFY(!stoppedWhileHeld);
+    QVERIFY(stopped);
+    QCOMPARE(result, TWaveInResult::NoError);
+    QCOMPARE(first.Bytes, Numbered(256));
+    std::vector<quintptr> messages;
+    for (const TNotification& notification : Notifications)
+        messages.push_back(notification.Message);
+    if (close) {
+        QCOMPARE(messages, (std::vector{WimData, WimClose}));
+    } else {
+        // The second buffer came back full from the Write, once, and the
+        // reset found nothing left to hand back.
+        QCOMPARE(second.Bytes, Numbered(256, 256));
+        QCOMPARE(messages, (std::vector{WimData, WimData}));
+        QCOMPARE(Notifications[1].Header, &second.Header);
+        QCOMPARE(Handle->Status().BytesCaptured, quint64(512));
+    }
 }
 
 QTEST_GUILESS_MAIN(WaveInTest)
