@@ -2,6 +2,7 @@
 
 #include <pulse/error.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -19,11 +20,19 @@ pa_sample_spec PulseSampleFormat(const TWaveFormat& format)
     return sampleFormat;
 }
 
+// FragmentMs of the format in bytes, whole frames.
+quint32 FragmentBytes(const TWaveFormat& format)
+{
+    const quint32 frames = format.SamplesPerSec * TPulseCaptureSource::FragmentMs / 1000;
+    return std::max<quint32>(frames, 1) * format.BlockAlign;
+}
+
 } // namespace
 
 TPulseCaptureSource::TPulseCaptureSource(TWaveInDevice& device, const TWaveFormat& format)
     : FDevice(device)
     , FSampleFormat(PulseSampleFormat(format))
+    , FFragmentBytes(FragmentBytes(format))
     , FConnection(ClientName, *this, TPulseConnection::TRetry::UntilDisconnected)
 {
 }
@@ -58,7 +67,7 @@ void TPulseCaptureSource::Connected(pa_context* context)
     attributes.tlength = UINT32_MAX;
     attributes.prebuf = UINT32_MAX;
     attributes.minreq = UINT32_MAX;
-    attributes.fragsize = FragmentBytes;
+    attributes.fragsize = FFragmentBytes;
     // No device: the server's default source, followed when it changes.
     if (pa_stream_connect_record(FStream, nullptr, &attributes, PA_STREAM_NOFLAGS) < 0)
         FConnection.Drop();

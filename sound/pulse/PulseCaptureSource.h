@@ -27,8 +27,10 @@ public:
     // Write is under way when it returns.
     void Stop() override;
 
-    // Bytes per fragment the server is asked for: one 4096-byte buffer.
-    static constexpr quint32 FragmentBytes = 4096;
+    // Length of the fragments the server is asked for (ms): short enough
+    // that what is recorded arrives almost as it is recorded, long enough
+    // that the capture thread wakes only 50 times a second.
+    static constexpr quint32 FragmentMs = 20;
 
 private:
     void Connected(pa_context* context) override;
@@ -38,6 +40,7 @@ private:
 
     TWaveInDevice& FDevice;
     pa_sample_spec FSampleFormat;
+    quint32 FFragmentBytes;
     pa_stream* FStream = nullptr; // main-loop thread, or with the lock held
     TPulseConnection FConnection; // last: its thread ends before the members above go
 };
