@@ -87,7 +87,10 @@ void TPulseCaptureSource::Connected(pa_context* context)
     attributes.minreq = UINT32_MAX;
     attributes.fragsize = FFragmentBytes;
     // No device: the server's default source, followed when it changes.
-    if (pa_stream_connect_record(FStream, nullptr, &attributes, PA_STREAM_NOFLAGS) < 0)
+    // Adjusting the latency makes a sound card's source deliver in time
+    // for the fragments; without it PulseAudio leaves the source at its own
+    // latency and only cuts what comes late into fragments.
+    if (pa_stream_connect_record(FStream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
         FConnection.Drop();
 }
 
