@@ -138,6 +138,23 @@ void Print(const char* label, const RunResult& result)
     std::fflush(stdout);
 }
 
+// Starts the program in `environment` and waits until `frames` watches
+// its window on `x`; false, said on standard error, when it shows none.
+bool StartShown(QProcess& program, const QString& programPath, const QProcessEnvironment& environment,
+                const TestXvfb& x, DamageCounter& frames)
+{
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(programPath, {});
+    if (!program.waitForStarted()
+        || !frames.Watch(x.Display().toStdString(), long(program.processId()), WindowTimeout)) {
+        std::fprintf(stderr, "the program did not show its window: %s\n", frames.Error().c_str());
+        StopProcess(program);
+        return false;
+    }
+    return true;
+}
+
 // One run of the program: starts it in `environment` on `x`, waits until
 // its window is shown (and, with a microphone, until it records, then
 // starts the tone), lets the calibration pass and measures for `seconds`.
@@ -146,16 +163,9 @@ std::optional<RunResult> MeasureOnce(const QString& programPath, const QProcessE
                                      int seconds)
 {
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(programPath, {});
     DamageCounter frames;
-    if (!program.waitForStarted()
-        || !frames.Watch(x.Display().toStdString(), long(program.processId()), WindowTimeout)) {
-        std::fprintf(stderr, "the program did not show its window: %s\n", frames.Error().c_str());
-        StopProcess(program);
+    if (!StartShown(program, programPath, environment, x, frames))
         return std::nullopt;
-    }
     std::unique_ptr<TestPipeWriter> microphone;
     if (audio != nullptr) {
         microphone = std::make_unique<TestPipeWriter>(audio->FifoPath(), sound);
@@ -273,16 +283,9 @@ std::optional<std::vector<double>> MeasureLatencyOnce(const QString& programPath
                                                       const TestXvfb& x, TestSoundServer& audio, int seconds)
 {
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(programPath, {});
     DamageCounter frames;
-    if (!program.waitForStarted()
-        || !frames.Watch(x.Display().toStdString(), long(program.processId()), WindowTimeout)) {
-        std::fprintf(stderr, "the program did not show its window: %s\n", frames.Error().c_str());
-        StopProcess(program);
+    if (!StartShown(program, programPath, environment, x, frames))
         return std::nullopt;
-    }
     TestPipeWriter microphone(audio.FifoPath(), ToneBursts);
     if (!audio.WaitForRecordingStreams(1, 5000) || !microphone.Start()) {
         std::fprintf(stderr, "the program did not start recording\n");

@@ -221,6 +221,27 @@ TSampleFunction Tone()
     return TestPipeWriter::Sine(440, 10000);
 }
 
+// A server with two pipe microphones, the second one, "headset", made the
+// default input.
+struct THeadsetDefault
+{
+    static inline const QString Headset = QStringLiteral("headset");
+
+    // False when the server or the headset could not be set up (the
+    // server's reason in Audio->ErrorString()).
+    bool Start(TestSoundServer::Kind kind)
+    {
+        Audio = TestSoundServer::Make(kind, TestSoundServer::Configuration::PipeMicrophone);
+        if (!Audio->Start())
+            return false;
+        HeadsetFifo = Audio->AddPipeMicrophone(Headset);
+        return !HeadsetFifo.isEmpty() && Audio->SetDefaultSource(Headset);
+    }
+
+    std::unique_ptr<TestSoundServer> Audio;
+    QString HeadsetFifo;
+};
+
 // The description the server gives the source named `name`, as `pactl
 // list sources` shows it; empty when there is none.
 QString SourceDescription(const TestSoundServer& audio, const QString& name)
@@ -256,27 +277,13 @@ public:
     QStringList Lines()
     {
         FErrors += FProbe.Errors();
-        QStringList lines;
-        for (const QByteArray& line : FErrors.split('\n'))
-            if (line.startsWith("Vorlena: "))
-                lines.append(QString::fromUtf8(line));
-        return lines;
+        return LinesStartingWith(FErrors, "Vorlena: ");
     }
 
     // True once the lines so far match `expected` (regular expressions, whole lines).
     bool WaitFor(const QStringList& expected, int timeoutMs)
     {
-        return QTest::qWaitFor([&] { return Match(Lines(), expected); }, timeoutMs);
-    }
-
-    static bool Match(const QStringList& lines, const QStringList& expected)
-    {
-        if (lines.size() != expected.size())
-            return false;
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            if (!QRegularExpression(QRegularExpression::anchoredPattern(expected.at(i))).match(lines.at(i)).hasMatch())
-                return false;
-        return true;
+        return QTest::qWaitFor([&] { return MatchLines(Lines(), expected); }, timeoutMs);
     }
 
 private:
@@ -432,12 +439,10 @@ void LineInRealPathTest::saysEachChangeOfWhatItRecords()
     QSKIP(FallbackFault);
 #endif
     QFETCH(TServerKind, kind);
-    const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
-    TestSoundServer& audio = *server;
-    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
-    const QString headset = QStringLiteral("headset");
-    QVERIFY(!audio.AddPipeMicrophone(headset).isEmpty());
-    QVERIFY(audio.SetDefaultSource(headset));
+    THeadsetDefault server;
+    QVERIFY2(server.Start(kind), qPrintable(server.Audio->ErrorString()));
+    TestSoundServer& audio = *server.Audio;
+    const QString headset = THeadsetDefault::Headset;
     const QString headsetDescription = SourceDescription(audio, headset);
     const QString builtInDescription = SourceDescription(audio, audio.SourceName());
     QVERIFY(!headsetDescription.isEmpty() && headsetDescription != builtInDescription);
@@ -465,14 +470,14 @@ void LineInRealPathTest::saysEachChangeOfWhatItRecords()
         QStringLiteral("Vorlena: lost the sound server at %1; still looking for one").arg(audio.ServerAddress()));
     QVERIFY2(report.WaitFor(expected, AnswerTimeoutMs), qPrintable(report.Lines().join('\n')));
     QTest::qWait(3000); // five attempts or more, each finding no server
-    QVERIFY2(TReportLines::Match(report.Lines(), expected), qPrintable(report.Lines().join('\n')));
+    QVERIFY2(MatchLines(report.Lines(), expected), qPrintable(report.Lines().join('\n')));
 
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
     expected << QRegularExpression::escape(RecordingFrom(SourceDescription(audio, audio.SourceName())));
     QVERIFY2(report.WaitFor(expected, ResumeMs + 1000), qPrintable(report.Lines().join('\n')));
     QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
     QVERIFY2(probe.Quit(), probe.Ending().constData());
-    QVERIFY2(TReportLines::Match(report.Lines(), expected), qPrintable(report.Lines().join('\n')));
+    QVERIFY2(MatchLines(report.Lines(), expected), qPrintable(report.Lines().join('\n')));
     qInfo("%s", qPrintable(report.Lines().join('\n')));
 }
 
@@ -491,13 +496,11 @@ void LineInRealPathTest::recordsTheDefaultInput()
     QSKIP(FallbackFault);
 #endif
     QFETCH(TServerKind, kind);
-    const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
-    TestSoundServer& audio = *server;
-    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
-    const QString headset = QStringLiteral("headset");
-    const QString headsetFifo = audio.AddPipeMicrophone(headset);
-    QVERIFY(!headsetFifo.isEmpty());
-    QVERIFY(audio.SetDefaultSource(headset));
+    THeadsetDefault server;
+    QVERIFY2(server.Start(kind), qPrintable(server.Audio->ErrorString()));
+    TestSoundServer& audio = *server.Audio;
+    const QString headset = THeadsetDefault::Headset;
+    const QString headsetFifo = server.HeadsetFifo;
 
     TProbe probe;
     QVERIFY(probe.Start(audio.Environment()));

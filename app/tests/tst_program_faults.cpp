@@ -54,22 +54,7 @@ void VerifyRedrawnAtNewWidth(TDriver& driver, int width)
 // The lines the capture said on the program's standard error so far.
 QStringList CaptureLines(TProgram& program)
 {
-    QStringList lines;
-    for (const QByteArray& line : program.ErrorOutput().split('\n'))
-        if (line.startsWith("Vorlena: "))
-            lines.append(QString::fromUtf8(line));
-    return lines;
-}
-
-// True when `lines` match `patterns` (regular expressions, whole lines) one to one.
-bool MatchLines(const QStringList& lines, const QStringList& patterns)
-{
-    if (lines.size() != patterns.size())
-        return false;
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (!QRegularExpression(QRegularExpression::anchoredPattern(patterns.at(i))).match(lines.at(i)).hasMatch())
-            return false;
-    return true;
+    return LinesStartingWith(program.ErrorOutput(), "Vorlena: ");
 }
 
 void AddServerRows()
