@@ -68,8 +68,8 @@ const char* TPulseConnection::ErrorText() const
     return pa_strerror(FError);
 }
 
-// The first reason asked for stands: a stream's failure that the context's
-// own failure follows is still the stream's.
+// The first reason asked for stands: when the server goes, the context
+// fails first, and the failures of its streams that follow are part of it.
 void TPulseConnection::DropFor(TLoss loss)
 {
     // The time event drops a connection that is still there.
