@@ -103,7 +103,13 @@ public:
             + QByteArray::number(FProcess.exitCode()) + "; stderr: " + Errors();
     }
 
-    QByteArray Errors() { return FProcess.readAllStandardError(); }
+    // Everything the probe wrote on standard error so far: a failure
+    // message that reads it takes nothing away from a later look.
+    QByteArray Errors()
+    {
+        FErrors += FProcess.readAllStandardError();
+        return FErrors;
+    }
 
 private:
     bool EndsWithCode(int code)
@@ -113,6 +119,7 @@ private:
     }
 
     QProcess FProcess;
+    QByteArray FErrors;
 };
 
 using TServerKind = TestSoundServer::Kind;
@@ -274,11 +281,7 @@ public:
     {
     }
 
-    QStringList Lines()
-    {
-        FErrors += FProbe.Errors();
-        return LinesStartingWith(FErrors, "Vorlena: ");
-    }
+    QStringList Lines() { return LinesStartingWith(FProbe.Errors(), "Vorlena: "); }
 
     // True once the lines so far match `expected` (regular expressions, whole lines).
     bool WaitFor(const QStringList& expected, int timeoutMs)
@@ -288,7 +291,6 @@ public:
 
 private:
     TProbe& FProbe;
-    QByteArray FErrors;
 };
 
 } // namespace
