@@ -62,13 +62,15 @@ constexpr double VibratoDepth = 30;  // Hz either way
 constexpr double SampleRate = 16000; // samples per second
 constexpr double TwoPi = 6.283185307179586;
 // The latency case: a burst of the tone every BurstPeriod samples, the
-// first after the program's calibration. The period is no multiple of the
-// capture's 2048-sample buffers, so the onsets fall at every place in them.
-constexpr qint64 FirstBurst = 3 * 16000;  // samples of silence first
-constexpr qint64 BurstPeriod = 24000;     // samples from onset to onset (1.5 s)
-constexpr qint64 BurstLength = 4800;      // samples of tone (300 ms)
+// first after the program's calibration. Each onset falls 128 samples later
+// in the capture's 2048-sample buffers than the one before, so any 16
+// bursts in a row meet every place in a buffer evenly: where in its buffer
+// a sound begins decides most of its delay.
+constexpr qint64 FirstBurst = 3 * 16000;        // samples of silence first
+constexpr qint64 BurstPeriod = 11 * 2048 + 128; // samples from onset to onset (1.416 s)
+constexpr qint64 BurstLength = 4800;            // samples of tone (300 ms)
 constexpr QRgb LiveTraceColour = qRgb(255, 255, 0);
-constexpr int ShownTraceHeight = 40;      // pixels the live trace rises by where it shows the tone
+constexpr int ShownTraceHeight = 40; // pixels the live trace rises by where it shows the tone
 constexpr std::chrono::milliseconds LatencyLimit(1000); // a burst not shown by then counts as lost
 
 // The tone with its pitch swinging as VibratoRate and VibratoDepth say:

@@ -44,6 +44,6 @@ private:
 
     TDestination FDestination;
     TState FState = TState::Starting;
-    std::string FDetail; // what the state is about: the source recorded, the reason refused
+    std::string FDetail;                      // what the state is about: the source recorded, the reason refused
     std::optional<std::string> FDefaultInput; // as last noted while connected
 };

@@ -60,35 +60,41 @@ void CaptureReportTest::saysEachChangeOnce_data()
             report.NoServer(Address);
         report.Recording(BuiltIn);
     }) << QStringList{builtIn, lost, builtIn};
-    QTest::newRow("a stalled server, then refusals of two kinds") << TEvents([](TCaptureReport& report) {
-        report.NoAnswer(Address);
-        report.NoAnswer(Address);
-        report.Refused(Address, "Access denied");
-        report.Refused(Address, "Access denied");
-        report.Refused(Address, "Protocol error");
-    }) << QStringList{QStringLiteral("Vorlena: the sound server at unix:/run/user/1000/pulse/native does not answer; "
-                                     "still trying"),
-                      QStringLiteral("Vorlena: cannot connect to the sound server at "
-                                     "unix:/run/user/1000/pulse/native (Access denied); still trying"),
-                      QStringLiteral("Vorlena: cannot connect to the sound server at "
-                                     "unix:/run/user/1000/pulse/native (Protocol error); still trying")};
+    QTest::newRow("a stalled server, then refusals of two kinds")
+        << TEvents([](TCaptureReport& report) {
+               report.NoAnswer(Address);
+               report.NoAnswer(Address);
+               report.Refused(Address, "Access denied");
+               report.Refused(Address, "Access denied");
+               report.Refused(Address, "Protocol error");
+           })
+        << QStringList{QStringLiteral("Vorlena: the sound server at unix:/run/user/1000/pulse/native does not answer; "
+                                      "still trying"),
+                       QStringLiteral("Vorlena: cannot connect to the sound server at "
+                                      "unix:/run/user/1000/pulse/native (Access denied); still trying"),
+                       QStringLiteral("Vorlena: cannot connect to the sound server at "
+                                      "unix:/run/user/1000/pulse/native (Protocol error); still trying")};
     // With no input at all every new stream is ended at once.
-    QTest::newRow("stream ended again and again, then an input") << TEvents([](TCaptureReport& report) {
-        for (int attempt = 0; attempt < 5; ++attempt)
-            report.StreamEnded("No such entity");
-        report.Recording(Headset);
-    }) << QStringList{QStringLiteral("Vorlena: the sound server ended the recording (No such entity); "
-                                     "recording begins again"),
-                      headset};
-    QTest::newRow("stream ended, the same source again") << TEvents([](TCaptureReport& report) {
-        report.Recording(BuiltIn);
-        report.StreamEnded("Entity killed");
-        report.Recording(BuiltIn);
-        report.Recording(BuiltIn);
-    }) << QStringList{builtIn,
-                      QStringLiteral("Vorlena: the sound server ended the recording (Entity killed); "
-                                     "recording begins again"),
-                      builtIn};
+    QTest::newRow("stream ended again and again, then an input")
+        << TEvents([](TCaptureReport& report) {
+               for (int attempt = 0; attempt < 5; ++attempt)
+                   report.StreamEnded("No such entity");
+               report.Recording(Headset);
+           })
+        << QStringList{QStringLiteral("Vorlena: the sound server ended the recording (No such entity); "
+                                      "recording begins again"),
+                       headset};
+    QTest::newRow("stream ended, the same source again")
+        << TEvents([](TCaptureReport& report) {
+               report.Recording(BuiltIn);
+               report.StreamEnded("Entity killed");
+               report.Recording(BuiltIn);
+               report.Recording(BuiltIn);
+           })
+        << QStringList{builtIn,
+                       QStringLiteral("Vorlena: the sound server ended the recording (Entity killed); "
+                                      "recording begins again"),
+                       builtIn};
     // The first default after a connection is only noted; a change is said
     // once, however often the server is asked.
     QTest::newRow("default input changed") << TEvents([](TCaptureReport& report) {
