@@ -262,6 +262,12 @@ qint16 ToneBursts(qint64 index)
     return qint16(std::lround(ToneAmplitude * std::sin(TwoPi * ToneFrequency * double(index) / SampleRate)));
 }
 
+// How many bursts begin within the first `seconds` from the first one.
+qint64 BurstsIn(int seconds)
+{
+    return (qint64(seconds) * qint64(SampleRate) + BurstPeriod - 1) / BurstPeriod;
+}
+
 // True when the window's live trace rises as a tone makes it: silence
 // draws it flat along the chart's bottom.
 bool ShowsTone(const QImage& picture)
@@ -300,7 +306,9 @@ std::optional<std::vector<double>> MeasureLatencyOnce(const QString& programPath
             + std::chrono::duration_cast<Clock::duration>(
                    std::chrono::duration<double>(double(FirstBurst + burst * BurstPeriod) / SampleRate));
     };
-    const auto end = onset(0) + std::chrono::seconds(seconds);
+    // The bursts that begin within `seconds`, the last one given time to show.
+    const qint64 bursts = BurstsIn(seconds);
+    const auto end = onset(bursts - 1) + LatencyLimit;
     std::vector<double> delays;
     bool shown = false;
     qint64 nextBurst = 0; // the first burst whose showing is still awaited
@@ -312,7 +320,7 @@ std::optional<std::vector<double>> MeasureLatencyOnce(const QString& programPath
             while (onset(burst + 1) <= *frame)
                 ++burst;
             const auto delay = *frame - onset(burst);
-            if (burst >= nextBurst && *frame >= onset(burst) && delay <= LatencyLimit) {
+            if (burst >= nextBurst && burst < bursts && *frame >= onset(burst) && delay <= LatencyLimit) {
                 delays.push_back(std::chrono::duration<double, std::milli>(delay).count());
                 nextBurst = burst + 1;
             }
@@ -358,7 +366,7 @@ bool MeasureLatency(TestSoundServer::Kind server, const QString& programPath, in
         auto delays = MeasureLatencyOnce(programPath, environment, x, *audio, seconds);
         if (!delays)
             return false;
-        const qint64 sent = (qint64(seconds) * qint64(SampleRate) + BurstPeriod - 1) / BurstPeriod;
+        const qint64 sent = BurstsIn(seconds);
         bursts += sent;
         std::sort(delays->begin(), delays->end());
         if (delays->empty())
