@@ -141,6 +141,7 @@ void AddServerRows()
 #ifndef VORLENA_SOUND_PULSE
 constexpr const char* FallbackFault = "the Qt Multimedia fallback records the first input the server lists, "
                                       "pinned to it, and never comes back after its server has gone";
+constexpr const char* FallbackSilent = "the Qt Multimedia fallback says nothing of its capture's state";
 #endif
 
 std::vector<qint16> Silence()
@@ -407,7 +408,7 @@ void LineInRealPathTest::withoutSoundServerStaysSilent()
 void LineInRealPathTest::saysWhyItDoesNotRecord()
 {
 #ifndef VORLENA_SOUND_PULSE
-    QSKIP(FallbackFault);
+    QSKIP(FallbackSilent);
 #endif
     TestNoSoundServer none;
     const QProcessEnvironment environment = none.Environment();
@@ -438,7 +439,7 @@ void LineInRealPathTest::saysEachChangeOfWhatItRecords_data()
 void LineInRealPathTest::saysEachChangeOfWhatItRecords()
 {
 #ifndef VORLENA_SOUND_PULSE
-    QSKIP(FallbackFault);
+    QSKIP(FallbackSilent);
 #endif
     QFETCH(TServerKind, kind);
     THeadsetDefault server;

@@ -323,6 +323,9 @@ void TestProgramFaults::fileDeletedBetweenOpenAndPlay()
 // error says so in one line, not once per attempt, and nothing else.
 void TestProgramFaults::saysWhenThereIsNoSoundServer()
 {
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP("the Qt Multimedia fallback says nothing of its capture's state");
+#endif
     constexpr int LookingMs = 12000; // ms: attempts every 0.5 s, then every 2 s
     TProgramSession session(Program, {.Sound = TSound::NoServer, .AddToEnvironment = AddSanitizerOptions});
     QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
