@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
@@ -58,6 +59,7 @@ struct DamageCounter::Connection
     Display* Server = nullptr;
     int EventBase = 0;
     Damage WindowDamage = 0;
+    Window Watched = 0;
 
     // The damage object goes with the connection (or with the window, when
     // the program has already closed it).
@@ -90,6 +92,7 @@ bool DamageCounter::Watch(const std::string& display, long pid, std::chrono::mil
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    FConnection->Watched = window;
     FConnection->WindowDamage = XDamageCreate(server, window, XDamageReportNonEmpty);
     XSync(server, False);
     return true;
@@ -108,19 +111,47 @@ long DamageCounter::Count(std::chrono::milliseconds span)
 
     long frames = 0;
     const auto end = Clock::now() + span;
-    for (auto now = Clock::now(); now < end; now = Clock::now()) {
-        pollfd descriptor{ConnectionNumber(server), POLLIN, 0};
-        poll(&descriptor, 1, int(std::chrono::ceil<std::chrono::milliseconds>(end - now).count()));
+    while (NextFrame(end))
+        ++frames;
+    return frames;
+}
+
+std::optional<Clock::time_point> DamageCounter::NextFrame(Clock::time_point until)
+{
+    Display* server = FConnection->Server;
+    for (auto now = Clock::now(); now < until; now = Clock::now()) {
         while (XPending(server) > 0) {
             XEvent event;
             XNextEvent(server, &event);
             if (event.type == FConnection->EventBase + XDamageNotify) {
-                ++frames;
                 // Repaired at once, so the next drawing reports again.
                 XDamageSubtract(server, FConnection->WindowDamage, 0, 0);
+                XFlush(server);
+                return now;
             }
         }
-        XFlush(server);
+        pollfd descriptor{ConnectionNumber(server), POLLIN, 0};
+        poll(&descriptor, 1, int(std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
     }
-    return frames;
+    return std::nullopt;
+}
+
+QImage DamageCounter::Picture()
+{
+    Display* server = FConnection->Server;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(server, FConnection->Watched, &attributes) == 0)
+        return QImage();
+    XImage* image = XGetImage(server, FConnection->Watched, 0, 0, unsigned(attributes.width),
+                              unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return QImage();
+    QImage picture;
+    // The 24-bit visuals of Xvfb keep a pixel in 32 bits, red in the high byte.
+    if (image->bits_per_pixel == 32)
+        picture = QImage(reinterpret_cast<const uchar*>(image->data), image->width, image->height,
+                         image->bytes_per_line, QImage::Format_RGB32)
+                      .copy();
+    XDestroyImage(image);
+    return picture;
 }

@@ -44,6 +44,7 @@ bool TestPipeWriter::Start()
     FStopRequested = false;
     FFailed = false;
     FWritten = 0;
+    FStart = std::chrono::steady_clock::now();
     FThread = std::thread([this] { Run(); });
     return true;
 }
@@ -70,9 +71,8 @@ void TestPipeWriter::Run()
 
     const qint64 chunkSamples = qint64(FSampleRate) * ChunkMs / 1000;
     std::vector<char> chunk(size_t(chunkSamples) * 2);
-    const auto start = std::chrono::steady_clock::now();
     for (qint64 chunkIndex = 0; !FStopRequested; ++chunkIndex) {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(chunkIndex * ChunkMs));
+        std::this_thread::sleep_until(FStart + std::chrono::milliseconds(chunkIndex * ChunkMs));
         const qint64 first = chunkIndex * chunkSamples;
         for (qint64 i = 0; i < chunkSamples; ++i)
             qToLittleEndian<qint16>(FSample(first + i), chunk.data() + 2 * i);

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -32,6 +33,9 @@ public:
 
     // Samples written so far.
     qint64 SamplesWritten() const { return FWritten.load(); }
+    // When the last Start() began writing: sample n is due n / sampleRate
+    // seconds later, and is written then (within the 10 ms of its chunk).
+    std::chrono::steady_clock::time_point Started() const { return FStart; }
     // True once a write failed (no reader any more, or an error).
     bool Failed() const { return FFailed.load(); }
 
@@ -48,6 +52,7 @@ private:
     TSampleFunction FSample;
     int FSampleRate;
     int FFd = -1;
+    std::chrono::steady_clock::time_point FStart;
     std::thread FThread;
     std::atomic<bool> FStopRequested{false};
     std::atomic<qint64> FWritten{0};

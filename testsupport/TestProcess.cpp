@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <signal.h>
@@ -93,4 +94,23 @@ bool StopProcess(QProcess& process, int signal, int timeoutMs)
     }
     process.waitForFinished(ReapTimeoutMs);
     return inTime;
+}
+
+QStringList LinesStartingWith(const QByteArray& output, const QByteArray& prefix)
+{
+    QStringList lines;
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith(prefix))
+            lines.append(QString::fromUtf8(line));
+    return lines;
+}
+
+bool MatchLines(const QStringList& lines, const QStringList& patterns)
+{
+    if (lines.size() != patterns.size())
+        return false;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (!QRegularExpression(QRegularExpression::anchoredPattern(patterns.at(i))).match(lines.at(i)).hasMatch())
+            return false;
+    return true;
 }

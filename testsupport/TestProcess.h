@@ -43,3 +43,9 @@ bool WaitUntilGoneOrZombie(qint64 pid, int timeoutMs);
 // time-out is killed with SIGKILL and reaped. True when it ended in time.
 // A process that is not running is left alone (true).
 bool StopProcess(QProcess& process, int signal = SIGTERM, int timeoutMs = 5000);
+
+// The lines of a child's output that begin with `prefix`, as text.
+QStringList LinesStartingWith(const QByteArray& output, const QByteArray& prefix);
+// True when `lines` match `patterns` (regular expressions, each matching
+// its whole line) one to one, in order.
+bool MatchLines(const QStringList& lines, const QStringList& patterns);

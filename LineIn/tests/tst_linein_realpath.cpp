@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cstdlib>
@@ -102,7 +103,13 @@ public:
             + QByteArray::number(FProcess.exitCode()) + "; stderr: " + Errors();
     }
 
-    QByteArray Errors() { return FProcess.readAllStandardError(); }
+    // Everything the probe wrote on standard error so far: a failure
+    // message that reads it takes nothing away from a later look.
+    QByteArray Errors()
+    {
+        FErrors += FProcess.readAllStandardError();
+        return FErrors;
+    }
 
 private:
     bool EndsWithCode(int code)
@@ -112,6 +119,7 @@ private:
     }
 
     QProcess FProcess;
+    QByteArray FErrors;
 };
 
 using TServerKind = TestSoundServer::Kind;
@@ -133,6 +141,7 @@ void AddServerRows()
 #ifndef VORLENA_SOUND_PULSE
 constexpr const char* FallbackFault = "the Qt Multimedia fallback records the first input the server lists, "
                                       "pinned to it, and never comes back after its server has gone";
+constexpr const char* FallbackSilent = "the Qt Multimedia fallback says nothing of its capture's state";
 #endif
 
 std::vector<qint16> Silence()
@@ -220,6 +229,71 @@ TSampleFunction Tone()
     return TestPipeWriter::Sine(440, 10000);
 }
 
+// A server with two pipe microphones, the second one, "headset", made the
+// default input.
+struct THeadsetDefault
+{
+    static inline const QString Headset = QStringLiteral("headset");
+
+    // False when the server or the headset could not be set up (the
+    // server's reason in Audio->ErrorString()).
+    bool Start(TestSoundServer::Kind kind)
+    {
+        Audio = TestSoundServer::Make(kind, TestSoundServer::Configuration::PipeMicrophone);
+        if (!Audio->Start())
+            return false;
+        HeadsetFifo = Audio->AddPipeMicrophone(Headset);
+        return !HeadsetFifo.isEmpty() && Audio->SetDefaultSource(Headset);
+    }
+
+    std::unique_ptr<TestSoundServer> Audio;
+    QString HeadsetFifo;
+};
+
+// The description the server gives the source named `name`, as `pactl
+// list sources` shows it; empty when there is none.
+QString SourceDescription(const TestSoundServer& audio, const QString& name)
+{
+    QByteArray listing;
+    if (!audio.Pactl({QStringLiteral("list"), QStringLiteral("sources")}, &listing))
+        return QString();
+    bool named = false;
+    for (const QByteArray& line : listing.split('\n')) {
+        const QByteArray field = line.trimmed();
+        if (field.startsWith("Name: "))
+            named = field.mid(6) == name.toUtf8();
+        else if (named && field.startsWith("Description: "))
+            return QString::fromUtf8(field.mid(13));
+    }
+    return QString();
+}
+
+QString RecordingFrom(const QString& description)
+{
+    return QStringLiteral("Vorlena: recording from \"%1\"").arg(description);
+}
+
+// The capture's own lines on the probe's standard error, collected as they come.
+class TReportLines
+{
+public:
+    explicit TReportLines(TProbe& probe)
+        : FProbe(probe)
+    {
+    }
+
+    QStringList Lines() { return LinesStartingWith(FProbe.Errors(), "Vorlena: "); }
+
+    // True once the lines so far match `expected` (regular expressions, whole lines).
+    bool WaitFor(const QStringList& expected, int timeoutMs)
+    {
+        return QTest::qWaitFor([&] { return MatchLines(Lines(), expected); }, timeoutMs);
+    }
+
+private:
+    TProbe& FProbe;
+};
+
 } // namespace
 
 class LineInRealPathTest : public QObject
@@ -230,6 +304,9 @@ private slots:
     void publishesExactlyTheFedSamples_data();
     void publishesExactlyTheFedSamples();
     void withoutSoundServerStaysSilent();
+    void saysWhyItDoesNotRecord();
+    void saysEachChangeOfWhatItRecords_data();
+    void saysEachChangeOfWhatItRecords();
     void recordsTheDefaultInput_data();
     void recordsTheDefaultInput();
     void serverRestartsDuringCapture_data();
@@ -326,6 +403,87 @@ void LineInRealPathTest::withoutSoundServerStaysSilent()
     QVERIFY2(probe.Quit(), probe.Ending().constData());
 }
 
+// No server for longer than the capture looks for one often: one line
+// says so, however many attempts fail.
+void LineInRealPathTest::saysWhyItDoesNotRecord()
+{
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP(FallbackSilent);
+#endif
+    TestNoSoundServer none;
+    const QProcessEnvironment environment = none.Environment();
+    TProbe probe;
+    QVERIFY(probe.Start(environment));
+    QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
+    TReportLines report(probe);
+    const QString expected = QStringLiteral("Vorlena: no sound server at %1; still looking for one")
+                                 .arg(environment.value(QStringLiteral("PULSE_SERVER")));
+    QVERIFY2(report.WaitFor({QRegularExpression::escape(expected)}, AnswerTimeoutMs),
+             qPrintable(report.Lines().join('\n')));
+    // Ten attempts at least, at RetryIntervalMs and then less often.
+    QTest::qWait(7000);
+    QCOMPARE(report.Lines(), QStringList{expected});
+    QVERIFY2(probe.Quit(), probe.Ending().constData());
+}
+
+// Each change of what the capture records from, or of why it records
+// nothing, is one line on standard error, in the order it happened: the
+// default input at start, a change of the default, the stream ended by the
+// server, the server gone (and the failed attempts to find it said no
+// more), the server back.
+void LineInRealPathTest::saysEachChangeOfWhatItRecords_data()
+{
+    AddServerRows();
+}
+
+void LineInRealPathTest::saysEachChangeOfWhatItRecords()
+{
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP(FallbackSilent);
+#endif
+    QFETCH(TServerKind, kind);
+    THeadsetDefault server;
+    QVERIFY2(server.Start(kind), qPrintable(server.Audio->ErrorString()));
+    TestSoundServer& audio = *server.Audio;
+    const QString headset = THeadsetDefault::Headset;
+    const QString headsetDescription = SourceDescription(audio, headset);
+    const QString builtInDescription = SourceDescription(audio, audio.SourceName());
+    QVERIFY(!headsetDescription.isEmpty() && headsetDescription != builtInDescription);
+
+    TProbe probe;
+    QVERIFY(probe.Start(audio.Environment()));
+    QVERIFY2(probe.Ask("start") == "started", probe.Errors().constData());
+    TReportLines report(probe);
+    QStringList expected{QRegularExpression::escape(RecordingFrom(headsetDescription))};
+    QVERIFY2(report.WaitFor(expected, AnswerTimeoutMs), qPrintable(report.Lines().join('\n')));
+
+    QVERIFY(audio.SetDefaultSource(audio.SourceName()));
+    expected << QRegularExpression::escape(
+        QStringLiteral("Vorlena: the default input changed to \"%1\"").arg(builtInDescription))
+             << QRegularExpression::escape(RecordingFrom(builtInDescription));
+    QVERIFY2(report.WaitFor(expected, ResumeMs), qPrintable(report.Lines().join('\n')));
+
+    QVERIFY(audio.KillStreams(TestSoundServer::Direction::Record, QStringLiteral("Vorlena")));
+    expected << QStringLiteral("Vorlena: the sound server ended the recording \\(.+\\); recording begins again")
+             << QRegularExpression::escape(RecordingFrom(builtInDescription));
+    QVERIFY2(report.WaitFor(expected, ResumeMs + 1000), qPrintable(report.Lines().join('\n')));
+
+    QVERIFY(audio.Stop(SIGKILL));
+    expected << QRegularExpression::escape(
+        QStringLiteral("Vorlena: lost the sound server at %1; still looking for one").arg(audio.ServerAddress()));
+    QVERIFY2(report.WaitFor(expected, AnswerTimeoutMs), qPrintable(report.Lines().join('\n')));
+    QTest::qWait(3000); // five attempts or more, each finding no server
+    QVERIFY2(MatchLines(report.Lines(), expected), qPrintable(report.Lines().join('\n')));
+
+    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
+    expected << QRegularExpression::escape(RecordingFrom(SourceDescription(audio, audio.SourceName())));
+    QVERIFY2(report.WaitFor(expected, ResumeMs + 1000), qPrintable(report.Lines().join('\n')));
+    QCOMPARE(probe.Ask("stop"), QByteArray("stopped"));
+    QVERIFY2(probe.Quit(), probe.Ending().constData());
+    QVERIFY2(MatchLines(report.Lines(), expected), qPrintable(report.Lines().join('\n')));
+    qInfo("%s", qPrintable(report.Lines().join('\n')));
+}
+
 // Two inputs, the second made the default: its sound is published, not the
 // first one's. The default switched while recording: the new default's
 // sound is published within ResumeMs, and so is the other input's once the
@@ -341,13 +499,11 @@ void LineInRealPathTest::recordsTheDefaultInput()
     QSKIP(FallbackFault);
 #endif
     QFETCH(TServerKind, kind);
-    const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
-    TestSoundServer& audio = *server;
-    QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
-    const QString headset = QStringLiteral("headset");
-    const QString headsetFifo = audio.AddPipeMicrophone(headset);
-    QVERIFY(!headsetFifo.isEmpty());
-    QVERIFY(audio.SetDefaultSource(headset));
+    THeadsetDefault server;
+    QVERIFY2(server.Start(kind), qPrintable(server.Audio->ErrorString()));
+    TestSoundServer& audio = *server.Audio;
+    const QString headset = THeadsetDefault::Headset;
+    const QString headsetFifo = server.HeadsetFifo;
 
     TProbe probe;
     QVERIFY(probe.Start(audio.Environment()));

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +51,12 @@ void VerifyRedrawnAtNewWidth(TDriver& driver, int width)
     QTRY_COMPARE_WITH_TIMEOUT(WaveFrameRight(driver.Screenshot(), after) - rightBefore, width - before.width(), 5000);
 }
 
+// The lines the capture said on the program's standard error so far.
+QStringList CaptureLines(TProgram& program)
+{
+    return LinesStartingWith(program.ErrorOutput(), "Vorlena: ");
+}
+
 void AddServerRows()
 {
     QTest::addColumn<TestSoundServer::Kind>("kind");
@@ -73,6 +80,7 @@ private slots:
     void soundServerEndsTheStreams_data();
     void soundServerEndsTheStreams();
     void fileDeletedBetweenOpenAndPlay();
+    void saysWhenThereIsNoSoundServer();
     void displayAndSoundServerGoTogether_data();
     void displayAndSoundServerGoTogether();
 };
@@ -120,8 +128,17 @@ void TestProgramFaults::soundServerDiesAndComesBack()
     QVERIFY(driver.Click(exit - QPoint(0, 60))); // Play
     driver.Pause(1500);
     QVERIFY2(driver.SettlesWithoutBox(&shown), qPrintable(shown));
-    // The capture has come back to the new server by itself.
+    // The capture has come back to the new server by itself, and said
+    // what it recorded from, that the server went, and that it is back.
     QVERIFY(audio.WaitForRecordingStreams(1, 5000));
+    const QString recording = QStringLiteral("Vorlena: recording from \".+\"");
+    const QStringList said{recording,
+                           QRegularExpression::escape(QStringLiteral("Vorlena: lost the sound server at %1; "
+                                                                     "still looking for one")
+                                                          .arg(audio.ServerAddress())),
+                           recording};
+    QVERIFY2(QTest::qWaitFor([&] { return MatchLines(CaptureLines(session.Program()), said); }, 5000),
+             qPrintable(CaptureLines(session.Program()).join('\n')));
     VerifyRedrawnAtNewWidth(driver, 788);
     session.VerifyEndsOnExit(ExitTimeoutMs);
 }
@@ -300,6 +317,26 @@ void TestProgramFaults::fileDeletedBetweenOpenAndPlay()
     QVERIFY(session.Program().IsRunning());
     session.VerifyEndsOnExit(ExitTimeoutMs);
     session.Microphone().Stop();
+}
+
+// No sound server while the program looks for one for 12 s: its standard
+// error says so in one line, not once per attempt, and nothing else.
+void TestProgramFaults::saysWhenThereIsNoSoundServer()
+{
+#ifndef VORLENA_SOUND_PULSE
+    QSKIP("the Qt Multimedia fallback says nothing of its capture's state");
+#endif
+    constexpr int LookingMs = 12000; // ms: attempts every 0.5 s, then every 2 s
+    TProgramSession session(Program, {.Sound = TSound::NoServer, .AddToEnvironment = AddSanitizerOptions});
+    QVERIFY2(session.Start(), qPrintable(session.ErrorString()));
+    session.Driver().Pause(LookingMs);
+    TProgram& program = session.Program();
+    QVERIFY(program.IsRunning());
+    const QByteArray errors = program.ErrorOutput();
+    QVERIFY2(MatchLines(QString::fromUtf8(errors).split('\n', Qt::SkipEmptyParts),
+                        {QStringLiteral("Vorlena: no sound server at unix:\\S+; still looking for one")}),
+             errors.constData());
+    session.VerifyEndsOnExit(ExitTimeoutMs);
 }
 
 void TestProgramFaults::displayAndSoundServerGoTogether_data()

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "sound/WaveIn.h"
+#include "sound/pulse/CaptureReport.h"
 #include "sound/pulse/PulseConnection.h"
 
+#include <pulse/introspect.h>
 #include <pulse/stream.h>
+#include <pulse/subscribe.h>
 
 // Records the sound server's default input through libpulse: one record
 // stream that names no device, so the server records from its default
@@ -13,6 +16,8 @@
 // go to TWaveInDevice::Write on the connection's main-loop thread. When the
 // server goes away the device hears Interrupted, nothing is delivered, and
 // recording resumes by itself once a server answers at the same address.
+// Each change of what it records from, or of why it records nothing, is
+// said in one line on standard error (TCaptureReport).
 class TPulseCaptureSource final : public TWaveInSource, private TPulseConnection::TClient
 {
 public:
@@ -27,17 +32,31 @@ public:
     // Write is under way when it returns.
     void Stop() override;
 
-    // Bytes per fragment the server is asked for: one 4096-byte buffer.
-    static constexpr quint32 FragmentBytes = 4096;
+    // Length of the fragments the server is asked for (ms): short enough
+    // that what is recorded arrives almost as it is recorded, long enough
+    // that the capture thread wakes only 50 times a second.
+    static constexpr quint32 FragmentMs = 20;
 
 private:
     void Connected(pa_context* context) override;
-    void Lost(bool unexpected) override;
+    void Lost(TPulseConnection::TLoss loss) override;
+    void Report(TPulseConnection::TLoss loss);
+    void EndStream(bool unexpected);
+    // Asks the server for its default input and the source recorded from,
+    // for the report.
+    void LookAtInputs(pa_context* context);
     static void OnRead(pa_stream* stream, size_t bytes, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
+    static void OnMoved(pa_stream* stream, void* self);
+    static void OnServerEvent(pa_context* context, pa_subscription_event_type_t event, uint32_t index, void* self);
+    static void OnServerInfo(pa_context* context, const pa_server_info* info, void* self);
+    static void OnDefaultInput(pa_context* context, const pa_source_info* info, int last, void* self);
+    static void OnRecordedInput(pa_context* context, const pa_source_info* info, int last, void* self);
 
     TWaveInDevice& FDevice;
     pa_sample_spec FSampleFormat;
+    quint32 FFragmentBytes;
     pa_stream* FStream = nullptr; // main-loop thread, or with the lock held
+    TCaptureReport FReport;       // main-loop thread
     TPulseConnection FConnection; // last: its thread ends before the members above go
 };

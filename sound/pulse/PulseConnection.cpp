@@ -1,10 +1,12 @@
 #include "sound/pulse/PulseConnection.h"
 
+#include <pulse/error.h>
 #include <pulse/rtclock.h>
 #include <pulse/timeval.h>
 
 #include <sys/time.h>
 
+#include <cstdlib>
 #include <utility>
 
 TPulseConnection::TLock::TLock(TPulseConnection& connection)
@@ -52,19 +54,35 @@ void TPulseConnection::Disconnect()
     FWanted = false;
     FAwaySince = 0;
     CancelTimer();
-    Release(false);
+    FPendingDrop.reset();
+    Release(TLoss::Disconnected);
 }
 
 void TPulseConnection::Drop()
 {
-    // The time event drops a connection that is still there.
-    if (FContext != nullptr)
-        ArmTimer(0);
+    DropFor(TLoss::Dropped);
 }
 
-void TPulseConnection::DropNow()
+const char* TPulseConnection::ErrorText() const
 {
-    Release(true);
+    return pa_strerror(FError);
+}
+
+// The first reason asked for stands: when the server goes, the context
+// fails first, and the failures of its streams that follow are part of it.
+void TPulseConnection::DropFor(TLoss loss)
+{
+    // The time event drops a connection that is still there.
+    if (FContext == nullptr)
+        return;
+    if (!FPendingDrop)
+        FPendingDrop = loss;
+    ArmTimer(0);
+}
+
+void TPulseConnection::DropNow(TLoss loss)
+{
+    Release(loss);
     if (FAwaySince == 0)
         FAwaySince = pa_rtclock_now();
     if (FWanted && FRetry == TRetry::UntilDisconnected)
@@ -81,7 +99,8 @@ void TPulseConnection::Attempt()
 {
     FContext = pa_context_new(pa_threaded_mainloop_get_api(FLoop), FClientName);
     if (FContext == nullptr) {
-        DropNow();
+        FError = PA_ERR_INTERNAL;
+        DropNow(TLoss::Refused);
         return;
     }
     pa_context_set_state_callback(FContext, &TPulseConnection::OnState, this);
@@ -90,8 +109,17 @@ void TPulseConnection::Attempt()
     ArmTimer(ConnectTimeoutMs);
     // No server named: libpulse finds the user's server as every client
     // does. A program that records never starts a sound server itself.
-    if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-        DropNow();
+    if (pa_context_connect(FContext, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        FError = pa_context_errno(FContext);
+        DropNow(FailedAttempt(FError));
+    }
+}
+
+TPulseConnection::TLoss TPulseConnection::FailedAttempt(int error)
+{
+    // libpulse says "connection refused" when no socket is there, and when
+    // one is there with nobody listening: both are no server.
+    return error == PA_ERR_CONNECTIONREFUSED || error == PA_ERR_NOENTITY ? TLoss::NoServer : TLoss::Refused;
 }
 
 // The client hears Lost when a connection it heard of goes, and when an
@@ -100,11 +128,11 @@ void TPulseConnection::Attempt()
 // The context leaves the field before anything is torn down: libpulse calls
 // the client's stream callbacks from inside the disconnect, and whatever
 // they ask for then must find nothing left to release.
-void TPulseConnection::Release(bool lost)
+void TPulseConnection::Release(TLoss loss)
 {
     pa_context* context = std::exchange(FContext, nullptr);
-    if (std::exchange(FReady, false) || lost)
-        FClient.Lost(lost);
+    if (std::exchange(FReady, false) || loss != TLoss::Disconnected)
+        FClient.Lost(loss);
     if (context == nullptr)
         return;
     pa_context_set_state_callback(context, nullptr, nullptr);
@@ -124,7 +152,12 @@ void TPulseConnection::OnState(pa_context* context, void* self)
         break;
     case PA_CONTEXT_FAILED:
     case PA_CONTEXT_TERMINATED:
-        connection.Drop();
+        if (connection.FReady) {
+            connection.DropFor(TLoss::ServerGone);
+        } else {
+            connection.FError = pa_context_errno(context);
+            connection.DropFor(FailedAttempt(connection.FError));
+        }
         break;
     default:
         break;
@@ -137,8 +170,11 @@ void TPulseConnection::OnTimer(pa_mainloop_api*, pa_time_event*, const struct ti
 {
     auto& connection = *static_cast<TPulseConnection*>(self);
     connection.CancelTimer();
+    // Armed with no drop asked for, the timer is an attempt's time limit.
+    const TLoss loss = connection.FPendingDrop.value_or(TLoss::NoAnswer);
+    connection.FPendingDrop.reset();
     if (connection.FContext != nullptr)
-        connection.DropNow();
+        connection.DropNow(loss);
     else if (connection.FWanted)
         connection.Attempt();
 }
@@ -169,7 +205,17 @@ void ReleasePulseStream(pa_stream*& stream)
         pa_stream_set_read_callback(stream, nullptr, nullptr);
         pa_stream_set_write_callback(stream, nullptr, nullptr);
         pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_moved_callback(stream, nullptr, nullptr);
         pa_stream_disconnect(stream);
     }
     pa_stream_unref(std::exchange(stream, nullptr));
+}
+
+std::string PulseServerAddress()
+{
+    if (const char* server = std::getenv("PULSE_SERVER"); server != nullptr && *server != '\0')
+        return server;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0')
+        return std::string("unix:") + runtime + "/pulse/native";
+    return std::string();
 }

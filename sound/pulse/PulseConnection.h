@@ -5,6 +5,9 @@
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
+#include <optional>
+#include <string>
+
 // A connection to the sound server through libpulse, served by PulseAudio
 // and by PipeWire's pipewire-pulse alike, on a main-loop thread of its own.
 // Connecting happens on that thread with a time limit, so no caller ever
@@ -16,6 +19,16 @@
 class TPulseConnection
 {
 public:
+    // Why a connection went or an attempt failed.
+    enum class TLoss {
+        Disconnected, // Disconnect was called
+        NoServer,     // nothing listens at the server's address
+        NoAnswer,     // the server did not become ready within ConnectTimeoutMs
+        Refused,      // the server or libpulse refused the connection: ErrorText() says why
+        ServerGone,   // a ready connection failed: the server ended or dropped it
+        Dropped,      // the client asked for it with Drop
+    };
+
     class TClient
     {
     public:
@@ -23,9 +36,8 @@ public:
         // The context is ready: make the streams.
         virtual void Connected(pa_context* context) = 0;
         // The context is about to go, or an attempt to connect failed: drop
-        // every stream of it. `unexpected` when the server went away, failed
-        // us or was not there; false on Disconnect.
-        virtual void Lost(bool unexpected) = 0;
+        // every stream of it. `loss` says why.
+        virtual void Lost(TLoss loss) = 0;
     };
 
     // Holds the main loop's lock: no client call runs meanwhile.
@@ -60,6 +72,8 @@ public:
     // for it, so that no teardown runs while libpulse is in the middle of
     // dispatching.
     void Drop();
+    // Main-loop thread: libpulse's text for why the last attempt was refused.
+    const char* ErrorText() const;
 
     static constexpr int ConnectTimeoutMs = 5000; // ms for one attempt to become ready
     // A restarting server is back within a second or two and is found at
@@ -74,8 +88,11 @@ private:
     static void OnTimer(pa_mainloop_api* api, pa_time_event* event, const struct timeval* time, void* self);
 
     void Attempt();
-    void DropNow();
-    void Release(bool lost);
+    void DropFor(TLoss loss);
+    void DropNow(TLoss loss);
+    void Release(TLoss loss);
+    // The loss an attempt's failure of libpulse's error `error` stands for.
+    static TLoss FailedAttempt(int error);
     void ArmTimer(int ms);
     void CancelTimer();
     int NextRetryMs() const;
@@ -89,7 +106,14 @@ private:
     pa_usec_t FAwaySince = 0;        // when the server was found missing; 0 while connected or not wanted
     bool FWanted = false;            // Connect called and no Disconnect since
     bool FReady = false;
+    std::optional<TLoss> FPendingDrop; // why the drop the timer is armed for happens
+    int FError = 0;                    // libpulse's error of the last refused attempt
 };
+
+// The address libpulse looks for the user's sound server at first, as a
+// user would check it: PULSE_SERVER, or the socket in XDG_RUNTIME_DIR;
+// empty when neither is set.
+std::string PulseServerAddress();
 
 // Lets go of a stream of a connection's client and sets `stream` to null. A
 // stream still alive is told to stop calling back and is disconnected; one

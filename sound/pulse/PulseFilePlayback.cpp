@@ -123,7 +123,7 @@ void TPulseFilePlayback::Connected(pa_context* context)
 
 // The server went (or the player closes): playback ends where the sound
 // was, and the next Play connects again.
-void TPulseFilePlayback::Lost(bool)
+void TPulseFilePlayback::Lost(TPulseConnection::TLoss)
 {
     EndStream();
     FContext = nullptr;

@@ -37,7 +37,7 @@ private:
     enum class TSampleKind { Short, Int, Float };
 
     void Connected(pa_context* context) override;
-    void Lost(bool unexpected) override;
+    void Lost(TPulseConnection::TLoss loss) override;
     static void OnWrite(pa_stream* stream, size_t bytes, void* self);
     static void OnDrained(pa_stream* stream, int success, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
