@@ -57,14 +57,17 @@ bool TestXvfb::Start(int timeoutMs)
 bool TestXvfb::StartOnce(int display, int timeoutMs)
 {
     // -displayfd 1 makes Xvfb write the display's number to standard
-    // output once it accepts connections.
+    // output once it accepts connections. -noreset: an X server resets when
+    // its last client leaves (a test's xdotool, or the program's check that
+    // the display can be reached), and refuses a client that connects just
+    // then; a desktop's server always keeps its session's clients.
     FServer.setStandardInputFile(QProcess::nullDevice());
     FServer.setStandardErrorFile(FDir.path() + QStringLiteral("/xvfb.log"));
     FServer.start(QStringLiteral("Xvfb"),
                   {QLatin1Char(':') + QString::number(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
                    QStringLiteral("-screen"), QStringLiteral("0"),
                    QStringLiteral("%1x%2x24").arg(FScreen.width()).arg(FScreen.height()), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp")});
+                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!FServer.waitForStarted(timeoutMs))
         return Fail(QStringLiteral("Xvfb did not start: ") + FServer.errorString());
     const QDeadlineTimer deadline(timeoutMs);

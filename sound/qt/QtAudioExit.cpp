@@ -1,7 +1,9 @@
 #include "sound/qt/QtAudioExit.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #ifdef __GLIBC__
 namespace {
@@ -15,10 +17,12 @@ void EndNow(int status, void*)
 } // namespace
 #endif
 
-void EndBeforeQtAudioTeardownAtExit()
+void EndBeforeQtAudioTeardownAtExit([[maybe_unused]] TQtAudioUse use)
 {
 #ifdef __GLIBC__
+    // Capture starts on its own thread, playback on the window thread.
+    static std::array<std::once_flag, 3> registered;
     // on_exit, unlike atexit, hands the handler the exit status.
-    [[maybe_unused]] static const bool registered = on_exit(EndNow, nullptr) == 0;
+    std::call_once(registered[size_t(use)], [] { on_exit(EndNow, nullptr); });
 #endif
 }

@@ -76,6 +76,7 @@ public:
         bool started = false;
         RunOnThread([&] {
             FSource->start(FSink);
+            EndBeforeQtAudioTeardownAtExit(TQtAudioUse::Capture); // Qt's stream engine exists from here on
             // Without a sound server start() fails silently: no signal, only error().
             started = FSource->error() == QAudio::NoError && FSource->state() != QAudio::StoppedState;
         });
@@ -107,7 +108,7 @@ private:
 std::unique_ptr<TWaveInSource> MakeSystemWaveInSource(TWaveInDevice& device, const TWaveFormat& format)
 {
     const QAudioDevice input = QMediaDevices::defaultAudioInput();
-    EndBeforeQtAudioTeardownAtExit(); // Qt's audio engine exists from the device lookup on
+    EndBeforeQtAudioTeardownAtExit(TQtAudioUse::DeviceLookup); // Qt's device engine exists from here on
     if (input.isNull())
         return nullptr;
     QAudioFormat qtFormat;

@@ -128,7 +128,7 @@ std::unique_ptr<TFilePlayback> OpenFilePlayback(const QString& path)
         throw TError(UnknownErrorText);
 
     auto output = std::make_unique<QAudioOutput>();
-    EndBeforeQtAudioTeardownAtExit(); // Qt's audio engine exists from the output on
+    EndBeforeQtAudioTeardownAtExit(TQtAudioUse::Playback);
     auto player = std::make_unique<QMediaPlayer>();
     player->setAudioOutput(output.get());
 
