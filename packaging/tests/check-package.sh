@@ -94,9 +94,23 @@ vorlena-ltas --help 2>&1 | grep -q '^Usage: vorlena-ltas' || fail "vorlena-ltas 
 
 # The program in a window: it starts, keeps running, and ends with status 0
 # when asked to, as a desktop session asks it.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+# On a display number of its own, as the tests' Xvfb (testsupport/TestXvfb.cpp):
+# the lowest free one may be one that another test's server, still shutting
+# down, then takes away ("could not connect to display").
+first=$((100 + $$ % 500 * 3))
+for display in "$first" $((first + 1)) $((first + 2)); do
+  Xvfb ":$display" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 50); do
+    [ -s "$scratch/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$scratch/display" ] && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+done
 [ -s "$scratch/display" ] || fail "Xvfb did not start"
 env -u QT_QPA_PLATFORM DISPLAY=":$(cat "$scratch/display")" vorlena >"$scratch/vorlena.log" 2>&1 &
 program=$!
