@@ -118,6 +118,21 @@ void CheckOutputs(const TLtasOptions& options)
     }
 }
 
+// Writes all of `bytes`. A write that runs out of room part way returns
+// short with no error set; the next one, with the rest, fails with the
+// system's reason (no space left, a file too large).
+bool WriteAll(QIODevice& device, const QByteArray& bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = device.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
 // A regular file (or a new one) is replaced whole once written, so a failed
 // run leaves the old one; anything else, a terminal, a pipe, a device or a
 // link such as /dev/stdout, is written directly, never replaced.
@@ -126,14 +141,15 @@ void WriteOutput(const QString& path, const QByteArray& bytes)
     const QFileInfo info(path);
     if (info.exists() && (!info.isFile() || info.isSymLink())) {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size())
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteAll(file, bytes))
             throw TLtasError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return;
     }
     QSaveFile file(path);
     // Unbuffered: a buffered write that fails for want of space is not
-    // reported, and commit() then puts the cut file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
+    // reported, and commit() then puts the cut file in place. Left
+    // uncommitted, the temporary file is removed.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteAll(file, bytes) || !file.commit())
         throw TLtasError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
 }
 
@@ -142,8 +158,8 @@ void Write(const QString& path, const QByteArray& bytes, const QString& what)
 {
     if (path == TLtasOptions::StandardOutput) {
         QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
-            throw TLtasError(QStringLiteral("cannot write %1 to standard output").arg(what));
+        if (!out.open(stdout, QIODevice::WriteOnly) || !WriteAll(out, bytes) || !out.flush())
+            throw TLtasError(QStringLiteral("cannot write %1 to standard output: %2").arg(what, out.errorString()));
         return;
     }
     WriteOutput(path, bytes);
@@ -175,7 +191,7 @@ int RunLtas(const QStringList& arguments)
             return 0;
         }
         CheckOutputs(options);
-        // A run that fails says only why; the reports come once all is read.
+        // A run that fails says only why; the reports come once all is written.
         const std::size_t shown = options.ShownPoints();
         std::vector<std::vector<double>> spectra;
         std::vector<std::size_t> bandPoints;
@@ -193,14 +209,13 @@ int RunLtas(const QStringList& arguments)
                 measures.push_back(*analysis.Measures);
             reports.append(analysis.Report);
         }
-        for (const QString& report : reports)
-            Report(report);
         if (!options.CsvPath.isEmpty())
             Write(options.CsvPath, LtasCsv(options.Files, spectra, bandPoints, SpectrumAnalysis::HertzPerPoint),
                   QStringLiteral("the CSV"));
         if (!options.PngPath.isEmpty())
             WritePng(options.PngPath,
                      DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr, options.PngSize, legend));
+        QString tableOnError;
         if (!measures.empty()) {
             Write(options.MeasuresPath, MeasuresCsv(options.Files, measures), QStringLiteral("the measures"));
             // On standard output only when no other output is asked for.
@@ -213,8 +228,13 @@ int RunLtas(const QStringList& arguments)
             if (aloneOnOutput)
                 Write(TLtasOptions::StandardOutput, table.toUtf8(), QStringLiteral("the measures table"));
             else
-                std::fputs(qPrintable(table), stderr);
+                tableOnError = table;
         }
+        // Only once every output is written: a run whose write failed
+        // reports nothing that reads as success.
+        for (const QString& report : reports)
+            Report(report);
+        std::fputs(qPrintable(tableOnError), stderr);
         return 0;
     } catch (const TLtasError& error) {
         Report(QString::fromStdString(error.what()));

@@ -139,7 +139,19 @@ failed() {
   echo "install-deps.sh: $1 (output above, also in $log)" >&2
   exit 1
 }
-"${sudo_cmd[@]}" apt-get update -q >"$log" 2>&1 || failed "apt-get update failed"
+# Another apt or dpkg at work (a second build installing at the same time) is
+# waited for, up to ten minutes, instead of failing at once on its lock.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+# The timeout does not cover the lock of the package lists: wait for that here.
+update_lists() {
+  for _ in $(seq 600); do
+    "${sudo_cmd[@]}" apt-get update -q >"$log" 2>&1 && return 0
+    grep -q '^E: Could not get lock /var/lib/apt/lists/lock' "$log" || return 1
+    sleep 1
+  done
+  return 1
+}
+update_lists || failed "apt-get update failed"
 # A package that conflicts with an installed one (pulseaudio with a desktop's
 # PipeWire, say) makes apt remove the installed one: ask first, and stop.
 apt-get -s install --no-install-recommends "${missing_packages[@]}" >"$log" 2>&1 ||
@@ -151,6 +163,6 @@ if [ -n "$removed" ]; then
        "nothing was installed. Install what is missing by your own choice, or run the tests in a container." >&2
   exit 1
 fi
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends --no-remove "${missing_packages[@]}" >"$log" 2>&1 ||
+"${sudo_cmd[@]}" apt-get "${apt_wait[@]}" install -y -q --no-install-recommends --no-remove "${missing_packages[@]}" >"$log" 2>&1 ||
   failed "installing ${missing_packages[*]} failed"
 rm -f "$log"

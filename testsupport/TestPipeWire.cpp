@@ -1,6 +1,7 @@
 #include "testsupport/TestPipeWire.h"
 
 #include "testsupport/TestProcess.h"
+#include "testsupport/WavFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,7 +111,26 @@ bool TestPipeWire::Configure()
                                                  QStringLiteral("master=nullsink.monitor")});
                                }));
     return loop && retried([this] { return SetDefaultSource(SourceName()); })
-        && retried([this] { return SetDefaultSink(QStringLiteral("nullsink")); });
+        && retried([this] { return SetDefaultSink(QStringLiteral("nullsink")); }) && WaitUntilOutputTakesStreams();
+}
+
+// pipewire-pulse lists a new sink, and takes it as the default, a moment
+// before WirePlumber can link a stream to it; a stream made in between is
+// failed at once ("Input/output error"), as the player's Play right after
+// the sink appears was. A short silence played to its end shows the sink
+// takes streams.
+bool TestPipeWire::WaitUntilOutputTakesStreams()
+{
+    const QString silence = FDir.path() + QStringLiteral("/silence.wav");
+    if (!TWavFixture().data(QByteArray(320, '\0')).WriteTo(silence)) // 10 ms
+        return false;
+    const QDeadlineTimer deadline(ConfigureTimeoutMs);
+    while (!RunCommand(QStringLiteral("paplay"), {silence}, Environment())) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(ConfigureRetryMs);
+    }
+    return true;
 }
 
 bool TestPipeWire::StopServer(int signal, int timeoutMs)

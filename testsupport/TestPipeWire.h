@@ -25,6 +25,7 @@ public:
 private:
     bool StartServer(const QDeadlineTimer& deadline) override;
     bool Configure() override;
+    bool WaitUntilOutputTakesStreams() override;
     bool StopServer(int signal, int timeoutMs) override;
     QProcessEnvironment ServerEnvironment() const;
 

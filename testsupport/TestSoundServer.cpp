@@ -121,7 +121,7 @@ bool TestSoundServer::LoadNullSink()
 
 bool TestSoundServer::AddNullSink()
 {
-    return LoadNullSink() && SetDefaultSink(QStringLiteral("nullsink"));
+    return LoadNullSink() && SetDefaultSink(QStringLiteral("nullsink")) && WaitUntilOutputTakesStreams();
 }
 
 bool TestSoundServer::UnloadModule(const QString& module)

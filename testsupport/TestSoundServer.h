@@ -87,7 +87,7 @@ public:
     bool SetDefaultSource(const QString& name);
     bool SetDefaultSink(const QString& name);
     // Loads the null sink "nullsink" (s16le, 16000 Hz, mono), and AddNullSink
-    // makes it the default output too.
+    // makes it the default output too, returning once it takes a new stream.
     bool LoadNullSink();
     bool AddNullSink();
     // Unloads every module named `module` ("module-pipe-source"): its
@@ -115,6 +115,9 @@ protected:
     virtual bool StartServer(const QDeadlineTimer& deadline) = 0;
     // Loads the configuration's modules, for servers that take them afterwards.
     virtual bool Configure() { return true; }
+    // Waits until the default output takes a new stream, for servers that
+    // list a sink before they can link a stream to it; false at the time-out.
+    virtual bool WaitUntilOutputTakesStreams() { return true; }
     // Ends the server processes, the one clients talk to with `signal`.
     virtual bool StopServer(int signal, int timeoutMs) = 0;
 

@@ -18,13 +18,16 @@ QStringList TLtasRun::ReportLines() const
     return lines;
 }
 
-TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory, const QProcessEnvironment& environment)
+namespace {
+
+TLtasRun Run(const QString& program, const QStringList& arguments, const QString& directory,
+             const QProcessEnvironment& environment)
 {
     TLtasRun run;
     QProcess process;
     process.setWorkingDirectory(directory);
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VORLENA_LTAS), arguments);
+    process.start(program, arguments);
     const bool finished = process.waitForFinished(TimeoutMs);
     [&] {
         QVERIFY2(finished, "vorlena-ltas did not finish");
@@ -34,4 +37,17 @@ TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory, 
     run.Out = process.readAllStandardOutput();
     run.Err = process.readAllStandardError();
     return run;
+}
+
+} // namespace
+
+TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory, const QProcessEnvironment& environment)
+{
+    return Run(QStringLiteral(VORLENA_LTAS), arguments, directory, environment);
+}
+
+TLtasRun RunLtasCommandThrough(const QStringList& wrapper, const QStringList& arguments, const QString& directory)
+{
+    return Run(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(VORLENA_LTAS)} + arguments, directory,
+               QProcessEnvironment::systemEnvironment());
 }

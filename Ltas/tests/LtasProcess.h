@@ -20,3 +20,8 @@ struct TLtasRun
 // test fails when it does not finish in time or crashes).
 TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory,
                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// The same, started by the command line `wrapper` (a program and its first
+// arguments, the command and `arguments` follow): to run it in surroundings
+// the test sets up, such as a filesystem of its own.
+TLtasRun RunLtasCommandThrough(const QStringList& wrapper, const QStringList& arguments, const QString& directory);

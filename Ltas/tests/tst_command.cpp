@@ -606,7 +606,160 @@ private slots:
         QCOMPARE(Snapshot(dir), before);
     }
 
+    // An output that does not fit fails the run with the system's reason and
+    // leaves what was there: no file, no cut one, no temporary one, an
+    // earlier output as it was. A disk that fills part way through the
+    // write is the case a single write does not report.
+    void outputThatDoesNotFit_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<int>("freeBytes");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("earlier"); // an earlier o.csv; empty: none
+        QTest::addColumn<QString>("reason");
+        const QString disk = QStringLiteral("full filesystem");
+        const QString limit = QStringLiteral("file size limit");
+        const QString noSpace = QStringLiteral("No space left on device");
+        const QStringList csv{QStringLiteral("--csv"), QStringLiteral("o.csv")};
+        const QStringList png{QStringLiteral("--png"), QStringLiteral("o.png"), QStringLiteral("--size=2000x1000")};
+        const QByteArray earlier("frequency_hz,earlier.wav\r\n");
+        QTest::newRow("CSV, disk full") << disk << 0 << csv << QByteArray() << "cannot write o.csv: " + noSpace;
+        QTest::newRow("CSV, disk fills part way")
+            << disk << 4096 << csv << QByteArray() << "cannot write o.csv: " + noSpace;
+        QTest::newRow("CSV over an earlier one, disk fills part way")
+            << disk << 4096 << csv << earlier << "cannot write o.csv: " + noSpace;
+        QTest::newRow("picture, disk fills part way")
+            << disk << 4096 << png << QByteArray() << "cannot write o.png: " + noSpace;
+        QTest::newRow("measures, disk full")
+            << disk << 0 << QStringList{QStringLiteral("--measures"), QStringLiteral("o.csv")} << QByteArray()
+            << "cannot write o.csv: " + noSpace;
+        QTest::newRow("CSV past the file size limit")
+            << limit << 0 << csv << QByteArray() << QStringLiteral("cannot write o.csv: File too large");
+    }
+    void outputThatDoesNotFit()
+    {
+        QFETCH(QString, room);
+        QFETCH(int, freeBytes);
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, earlier);
+        QFETCH(QString, reason);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QDir dir(work.path());
+        for (const char* name : {"disk", "seed", "left"})
+            QVERIFY(dir.mkdir(QString::fromUtf8(name)));
+        if (!earlier.isEmpty()) {
+            QFile file(dir.filePath(QStringLiteral("seed/o.csv")));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        }
+        // Started with the disk, the free bytes, the files to put there
+        // first and the folder to copy what is left to; it runs the command
+        // on the disk and copies out all but the filling.
+        const QString start = QStringLiteral("disk=$1 free=$2 seed=$3 left=$4\nshift 4\n");
+        const QString end = QStringLiteral(
+            "status=$?\n"
+            "for name in $(ls -A); do [ \"$name\" = fill ] || cp \"$name\" \"$left/\"; done\n"
+            "exit $status\n");
+        QStringList wrapper;
+        if (room == QLatin1String("full filesystem")) {
+            // A small filesystem of its own, mounted where only this run
+            // sees it, filled to `free` bytes.
+            const QString script = start
+                + QStringLiteral("mount -t tmpfs -o size=64k vorlena-test \"$disk\" || exit 125\n"
+                                 "cp -R \"$seed/.\" \"$disk/\"\n"
+                                 "head -c 1048576 /dev/zero >\"$disk/fill\" 2>/dev/null\n"
+                                 "truncate -s -\"$free\" \"$disk/fill\"\n"
+                                 "cd \"$disk\" && \"$@\"\n")
+                + end;
+            wrapper = mountingWrapper();
+            if (wrapper.isEmpty())
+                QSKIP("no filesystem of its own can be mounted here (unshare --mount, mount -t tmpfs)");
+            wrapper << QStringLiteral("sh") << QStringLiteral("-c") << script;
+        } else {
+            // 1 block of 512 bytes at most per file, reported as an error
+            // instead of the signal that would end the command.
+            const QString script = start
+                + QStringLiteral("cp -R \"$seed/.\" \"$disk/\"\n"
+                                 "cd \"$disk\" && (trap '' XFSZ; ulimit -f 1 && exec \"$@\")\n")
+                + end;
+            wrapper = {QStringLiteral("sh"), QStringLiteral("-c"), script};
+        }
+        wrapper << QStringLiteral("sh") << dir.filePath(QStringLiteral("disk")) << QString::number(freeBytes)
+                << dir.filePath(QStringLiteral("seed")) << dir.filePath(QStringLiteral("left"));
+        const TLtasRun run = RunLtasCommandThrough(wrapper,
+                                                   QStringList{QStringLiteral("--gate=0")} + arguments
+                                                       + QStringList{path("me.wav")},
+                                                   work.path());
+        QVERIFY2(run.ReportLines() == QStringList{QStringLiteral("vorlena-ltas: ") + reason}, run.Err.constData());
+        QCOMPARE(run.ExitCode, 1);
+        const QDir left(dir.filePath(QStringLiteral("left")));
+        QCOMPARE(left.entryList(QDir::Files | QDir::Hidden),
+                 earlier.isEmpty() ? QStringList() : QStringList{QStringLiteral("o.csv")});
+        if (!earlier.isEmpty()) {
+            QFile kept(left.filePath(QStringLiteral("o.csv")));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), earlier);
+        }
+    }
+
+    // Standard output, or a device named as the output, that takes nothing:
+    // the same, with the device's reason.
+    void outputToAFullDevice_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("reason");
+        const auto row = [](const char* name, const QStringList& arguments, const char* reason) {
+            QTest::newRow(name) << arguments << QString::fromUtf8(reason);
+        };
+        row("CSV", {QStringLiteral("--csv"), QStringLiteral("-")},
+            "cannot write the CSV to standard output: No space left on device");
+        row("picture", {QStringLiteral("--png"), QStringLiteral("-")},
+            "cannot write the picture to standard output: No space left on device");
+        row("measures", {QStringLiteral("--measures"), QStringLiteral("-")},
+            "cannot write the measures to standard output: No space left on device");
+        row("measures table", {QStringLiteral("--measures"), QStringLiteral("m.csv")},
+            "cannot write the measures table to standard output: No space left on device");
+        row("device named", {QStringLiteral("--csv"), QStringLiteral("/dev/full")},
+            "cannot write /dev/full: No space left on device");
+    }
+    void outputToAFullDevice()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, reason);
+        if (!QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        const TLtasRun run = RunLtasCommandThrough({QStringLiteral("sh"), QStringLiteral("-c"),
+                                                    QStringLiteral("exec \"$@\" >/dev/full"), QStringLiteral("sh")},
+                                                   QStringList{QStringLiteral("--gate=0")} + arguments
+                                                       + QStringList{QStringLiteral("me.wav")},
+                                                   FDir.path());
+        QVERIFY2(run.ReportLines() == QStringList{QStringLiteral("vorlena-ltas: ") + reason}, run.Err.constData());
+        QCOMPARE(run.ExitCode, 1);
+        QFile::remove(path("m.csv"));
+    }
+
 private:
+    // The start of a command line that runs what follows in a mount
+    // namespace of its own, where it may mount a filesystem (as root, or as
+    // root of a user namespace); empty where neither is allowed.
+    static QStringList mountingWrapper()
+    {
+        const QString probe = QStringLiteral("mount -t tmpfs -o size=64k vorlena-test \"$1\"");
+        for (const QStringList& wrapper : {QStringList{QStringLiteral("unshare"), QStringLiteral("--mount")},
+                                           QStringList{QStringLiteral("unshare"), QStringLiteral("--user"),
+                                                       QStringLiteral("--map-root-user"), QStringLiteral("--mount")}}) {
+            QTemporaryDir target;
+            QProcess process;
+            process.start(wrapper.first(),
+                          wrapper.mid(1)
+                              + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), probe, QStringLiteral("sh"),
+                                            target.path()});
+            if (process.waitForFinished() && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+                return wrapper;
+        }
+        return {};
+    }
+
     QString path(const char* name) const { return FDir.filePath(QString::fromUtf8(name)); }
 
     QTemporaryDir FDir;

@@ -8,16 +8,21 @@
 #
 # Installing needs root (or sudo without a password), no vorlena installed
 # and every dependency present, so that removing the package leaves the
-# system as it was; otherwise that part is skipped.
+# system as it was; otherwise that part is skipped. Another apt or dpkg at
+# work is waited for (as is another run of this check); one that stays busy
+# for five minutes skips the install too, saying so.
 set -euo pipefail
 scratch=$(mktemp -d)
 sudo_cmd=()
 installed_here=0
 xvfb=
+lock_wait=300 # seconds
+# apt waits for the package manager's lock (dpkg itself would fail at once).
+apt_get() { "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@"; }
 cleanup() {
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
   if [ "$installed_here" -eq 1 ]; then
-    "${sudo_cmd[@]}" apt-get remove -y -q vorlena >/dev/null 2>&1 || true
+    apt_get remove -y -q vorlena >/dev/null 2>&1 || true
   fi
   rm -rf "$scratch"
 }
@@ -56,6 +61,10 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo -n true 2>/dev/null || { echo "not root and no password-less sudo: install not tried"; exit 77; }
   sudo_cmd=(sudo -n)
 fi
+# One run at a time from here: a second one (another build checked at the
+# same time) would find this run's package installed, or remove it under it.
+exec 9>>/tmp/vorlena-check-package.lock
+flock -w "$lock_wait" 9 || { echo "another package check kept its lock for ${lock_wait} s: install not tried"; exit 77; }
 if dpkg-query -W -f='${db:Status-Abbrev}' vorlena 2>/dev/null | grep -q '^ii'; then
   echo "vorlena is installed here already: install not tried"
   exit 77
@@ -70,16 +79,38 @@ fi
 
 export DEBIAN_FRONTEND=noninteractive
 installed_here=1
-"${sudo_cmd[@]}" apt-get install -y -q --no-remove "$deb" >"$scratch/apt.log" 2>&1 ||
-  { cat "$scratch/apt.log"; fail "apt cannot install the package"; }
+if ! apt_get install -y -q --no-remove "$deb" >"$scratch/apt.log" 2>&1; then
+  busy=$(grep -m 1 -E '^E: (Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock)' "$scratch/apt.log" || true)
+  if [ -n "$busy" ]; then
+    installed_here=0
+    echo "the package manager stayed busy for ${lock_wait} s (${busy#E: }): install not tried"
+    exit 77
+  fi
+  cat "$scratch/apt.log"
+  fail "apt cannot install the package"
+fi
 [ "$(command -v vorlena)" = /usr/bin/vorlena ] || fail "vorlena is not on the PATH"
 vorlena-ltas --help 2>&1 | grep -q '^Usage: vorlena-ltas' || fail "vorlena-ltas --help from the PATH"
 
 # The program in a window: it starts, keeps running, and ends with status 0
 # when asked to, as a desktop session asks it.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+# On a display number of its own, as the tests' Xvfb (testsupport/TestXvfb.cpp):
+# the lowest free one may be one that another test's server, still shutting
+# down, then takes away ("could not connect to display").
+first=$((100 + $$ % 500 * 3))
+for display in "$first" $((first + 1)) $((first + 2)); do
+  Xvfb ":$display" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 50); do
+    [ -s "$scratch/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$scratch/display" ] && break
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=
+done
 [ -s "$scratch/display" ] || fail "Xvfb did not start"
 env -u QT_QPA_PLATFORM DISPLAY=":$(cat "$scratch/display")" vorlena >"$scratch/vorlena.log" 2>&1 &
 program=$!
@@ -90,7 +121,7 @@ status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || { cat "$scratch/vorlena.log"; fail "vorlena ended with status $status"; }
 
-"${sudo_cmd[@]}" apt-get remove -y -q vorlena >"$scratch/apt.log" 2>&1 ||
+apt_get remove -y -q vorlena >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; fail "apt cannot remove the package"; }
 installed_here=0
 left=$(while read -r f; do [ -n "$f" ] && [ "$f" != / ] && [ -e "$f" ] && [[ $f == *vorlena* ]] && echo "$f"; done <"$scratch/files" || true)
