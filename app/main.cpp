@@ -33,10 +33,12 @@ int main(int argc, char* argv[])
     }
     // Qt aborts, with advice about reinstalling, when it cannot open its
     // display; said plainly instead.
-    if (!TGraphicalDisplay(argc, argv).Reachable())
+    TGraphicalDisplay display(argc, argv);
+    if (!display.Reachable())
         return print(stderr, TGraphicalDisplay::UnreachableText() + QLatin1Char('\n'), 1);
 
     TApplication application(argc, argv);
+    display.Close();
     TApplication::SetTitle(QStringLiteral("Vorlena"));
     TApplication::SetIdentity(QStringLiteral("org.vorlena.Vorlena"),
                               QStringLiteral(":/vorlena/org.vorlena.Vorlena.svg"));

@@ -35,20 +35,21 @@ TGraphicalDisplay::TGraphicalDisplay(int argc, char** argv)
         FXDisplay = qEnvironmentVariable("DISPLAY");
 }
 
-bool TGraphicalDisplay::Reachable() const
+bool TGraphicalDisplay::Reachable()
 {
     if (FPlatforms.isEmpty()) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
         // Qt's default on these systems is X, or Wayland in a Wayland session.
-        return XServerReachable(FXDisplay)
-            || (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && WaylandServerReachable());
+        FXConnection = ConnectToXServer(FXDisplay);
+        return FXConnection.IsOpen() || (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") && WaylandServerReachable());
 #else
         return true;
 #endif
     }
     for (const QString& platform : FPlatforms) {
         if (platform == QLatin1String("xcb")) {
-            if (XServerReachable(FXDisplay))
+            FXConnection = ConnectToXServer(FXDisplay);
+            if (FXConnection.IsOpen())
                 return true;
         } else if (platform.startsWith(QLatin1String("wayland"))) {
             if (WaylandServerReachable())

@@ -3,6 +3,25 @@
 #include <QString>
 #include <QStringList>
 
+// An open connection to a display server's socket, closed with the object.
+class TDisplaySocket
+{
+public:
+    TDisplaySocket() = default;
+    explicit TDisplaySocket(int descriptor)
+        : FDescriptor(descriptor)
+    {
+    }
+    ~TDisplaySocket();
+    TDisplaySocket(TDisplaySocket&& other) noexcept;
+    TDisplaySocket& operator=(TDisplaySocket&& other) noexcept;
+
+    bool IsOpen() const { return FDescriptor >= 0; }
+
+private:
+    int FDescriptor = -1;
+};
+
 // Whether the window system the program would show its windows on can be
 // reached. Asked before the application object exists: Qt ends the process
 // with an abort when it cannot open its display.
@@ -17,7 +36,12 @@ public:
     // True when one of the platforms Qt would try can be reached; true as
     // well for a platform that needs no display server (offscreen, vnc,
     // eglfs, the native ones of other systems), which Qt judges itself.
-    bool Reachable() const;
+    // A connection it opens to an X server stays open until Close or the
+    // end of the object: an X server whose last client leaves resets, and
+    // refuses a client (Qt's, a moment later) while it does.
+    bool Reachable();
+    // Closes that connection; once the application object has its own.
+    void Close() { FXConnection = TDisplaySocket(); }
 
     // The line said instead of a window when no display can be reached.
     static QString UnreachableText();
@@ -25,10 +49,11 @@ public:
 private:
     QStringList FPlatforms;
     QString FXDisplay;
+    TDisplaySocket FXConnection;
 };
 
-// The system-specific part: whether a connection to the display server can
-// be opened, without speaking its protocol. Both are false where the system
-// has no such servers.
-bool XServerReachable(const QString& display);
+// The system-specific part: a connection to the display server, opened
+// without speaking its protocol. Closed, and false, where the system has no
+// such servers.
+TDisplaySocket ConnectToXServer(const QString& display);
 bool WaylandServerReachable();

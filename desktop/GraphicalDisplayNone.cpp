@@ -2,9 +2,13 @@
 
 // Systems without X and Wayland servers: their own platform is used, which
 // TGraphicalDisplay leaves to Qt.
-bool XServerReachable(const QString&)
+TDisplaySocket::~TDisplaySocket() = default;
+TDisplaySocket::TDisplaySocket(TDisplaySocket&&) noexcept = default;
+TDisplaySocket& TDisplaySocket::operator=(TDisplaySocket&&) noexcept = default;
+
+TDisplaySocket ConnectToXServer(const QString&)
 {
-    return false;
+    return {};
 }
 
 bool WaylandServerReachable()
