@@ -29,6 +29,9 @@ public:
     bool Execute(QWidget* parent);
 
 private:
+    // Shows a dialog of its own; the files chosen, none when cancelled.
+    QStringList choose(QWidget* parent) const;
+
     QString FFilter;
     QStringList FNameFilters;
 };
