@@ -1,0 +1,146 @@
+// The file-open dialog as the main window uses it: a file picked in the
+// dialog's list comes back as its full path, the list's header keeps its
+// look, and what the dialog drew leaves nothing in the pixmap cache.
+#include "app/OpenDialog.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPixmapCache>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Runs `answer` on the dialog once it shows and has listed the two files
+// of its folder (the listing is made on a thread of the dialog's own).
+class TDialogAnswer : public QObject
+{
+public:
+    explicit TDialogAnswer(std::function<void(QFileDialog&)> answer)
+        : FAnswer(std::move(answer))
+    {
+        connect(&FPoll, &QTimer::timeout, this, &TDialogAnswer::poll);
+        FPoll.start(10);
+    }
+    bool Answered = false;
+
+private:
+    void poll()
+    {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (Answered || !dialog || !dialog->isVisible())
+            return;
+        auto* list = dialog->findChild<QTreeView*>();
+        if (!list || list->model()->rowCount(list->rootIndex()) < 2)
+            return;
+        Answered = true;
+        FAnswer(*dialog);
+    }
+
+    std::function<void(QFileDialog&)> FAnswer;
+    QTimer FPoll;
+};
+
+} // namespace
+
+class TestOpenDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void aFilePickedInTheListComesBackWithItsPath();
+    void theListsHeaderIsDrawnFromOnePixmap();
+    void nothingTheDialogDrewStaysCached();
+
+private:
+    QTemporaryDir FFolder;
+};
+
+void TestOpenDialog::initTestCase()
+{
+    QVERIFY(FFolder.isValid());
+    for (const char* name : {"a.wav", "b.wav"}) {
+        QFile file(FFolder.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+}
+
+void TestOpenDialog::aFilePickedInTheListComesBackWithItsPath()
+{
+    QWidget window;
+    window.show();
+    TOpenDialog dialog;
+    dialog.SetFilter(QStringLiteral("WAVE Files [*.wav]|*.wav"));
+    dialog.InitialDir = FFolder.path();
+    QString picked;
+    TDialogAnswer answer([&](QFileDialog& shown) {
+        auto* list = shown.findChild<QTreeView*>();
+        const QModelIndex second = list->model()->index(1, 0, list->rootIndex());
+        picked = second.data().toString();
+        list->selectionModel()->select(second, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QMetaObject::invokeMethod(&shown, "accept");
+    });
+    QVERIFY(dialog.Execute(&window));
+    QVERIFY(answer.Answered);
+    QVERIFY(picked.endsWith(QStringLiteral(".wav")));
+    QCOMPARE(dialog.FileName, FFolder.filePath(picked));
+}
+
+// A new header image for every paint would be cached under a new key each
+// time, and those keys are kept for good.
+void TestOpenDialog::theListsHeaderIsDrawnFromOnePixmap()
+{
+    QWidget window;
+    window.show();
+    TOpenDialog dialog;
+    dialog.InitialDir = FFolder.path();
+    QStringList titles;
+    QList<qint64> iconKeys;
+    TDialogAnswer answer([&](QFileDialog& shown) {
+        const QAbstractItemModel* model = shown.findChild<QTreeView*>()->header()->model();
+        for (int section = 0; section < model->columnCount(); ++section)
+            titles << model->headerData(section, Qt::Horizontal).toString();
+        for (int paint = 0; paint < 2; ++paint)
+            iconKeys << qvariant_cast<QPixmap>(model->headerData(0, Qt::Horizontal, Qt::DecorationRole)).cacheKey();
+        shown.reject();
+    });
+    QVERIFY(!dialog.Execute(&window));
+    QVERIFY(answer.Answered);
+    QCOMPARE(titles, QStringList({"Name", "Size", "Type", "Date Modified"}));
+    QCOMPARE(iconKeys.size(), 2);
+    QVERIFY(iconKeys[0] != 0);
+    QCOMPARE(iconKeys[1], iconKeys[0]);
+}
+
+// Every dialog makes its icons anew; the pixmaps drawn from them would
+// stay cached, out of reach, until the cache is full.
+void TestOpenDialog::nothingTheDialogDrewStaysCached()
+{
+    QWidget window;
+    window.show();
+    TOpenDialog dialog;
+    dialog.InitialDir = FFolder.path();
+    const QString before = QStringLiteral("vorlena-before-the-dialog");
+    QPixmap marker(8, 8);
+    marker.fill(Qt::red);
+    QVERIFY(QPixmapCache::insert(before, marker));
+    TDialogAnswer answer([](QFileDialog& shown) {
+        shown.grab(); // drawn as on the screen
+        shown.reject();
+    });
+    QVERIFY(!dialog.Execute(&window));
+    QVERIFY(answer.Answered);
+    QPixmap found;
+    QVERIFY(!QPixmapCache::find(before, &found));
+}
+
+QTEST_MAIN(TestOpenDialog)
+#include "tst_opendialog.moc"
