@@ -7,14 +7,14 @@
 // the open named by --from to the last one, and per open as the slope of a
 // least-squares line through every open from there on, which a single
 // figure's malloc noise moves little. Each run starts fresh servers and a
-// fresh program; every run is printed, then the one with the least growth.
+// fresh program; every run is printed, then the one of median growth.
 //     measure_open_wave [--opens 75] [--from 15] [--runs 1]
 //                       [--server pulseaudio|pipewire] [--program PATH]
 #include "app/tests/ProgramDriver.h"
 
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -63,8 +63,7 @@ void Print(const char* label, int from, int opens, const RunResult& result)
     std::printf("%-8s resident after open %d: %.2f MiB, after open %d: %.2f MiB, growth %+lld KiB"
                 " (%+.1f KiB per open), %.2f s per open\n",
                 label, from, double(result.FromKiB) / 1024.0, opens, double(result.LastKiB) / 1024.0,
-                static_cast<long long>(result.LastKiB - result.FromKiB), result.SlopeKiBPerOpen,
-                result.SecondsPerOpen);
+                static_cast<long long>(result.LastKiB - result.FromKiB), result.SlopeKiBPerOpen, result.SecondsPerOpen);
     std::fflush(stdout);
 }
 
@@ -150,9 +149,8 @@ int main(int argc, char** argv)
         Print(qPrintable(QStringLiteral("run %1").arg(run + 1)), from, opens, *result);
         results.push_back(*result);
     }
-    const auto least = std::min_element(results.begin(), results.end(), [](const RunResult& a, const RunResult& b) {
-        return a.LastKiB - a.FromKiB < b.LastKiB - b.FromKiB;
-    });
-    Print("least", from, opens, *least);
+    std::sort(results.begin(), results.end(),
+              [](const RunResult& a, const RunResult& b) { return a.LastKiB - a.FromKiB < b.LastKiB - b.FromKiB; });
+    Print("median", from, opens, results[results.size() / 2]);
     return 0;
 }
