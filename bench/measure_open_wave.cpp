@@ -127,13 +127,12 @@ int main(int argc, char** argv)
     const int opens = std::max(2, parser.value(opensOption).toInt());
     const int from = std::clamp(parser.value(fromOption).toInt(), 1, opens);
     const int runs = std::max(1, parser.value(runsOption).toInt());
-    const QString serverName = parser.value(serverOption);
-    if (serverName != QLatin1String("pulseaudio") && serverName != QLatin1String("pipewire")) {
-        std::fprintf(stderr, "unknown sound server: %s\n", qPrintable(serverName));
+    const std::optional<TestSoundServer::Kind> named = TestSoundServer::KindNamed(parser.value(serverOption));
+    if (!named) {
+        std::fprintf(stderr, "unknown sound server: %s\n", qPrintable(parser.value(serverOption)));
         return 2;
     }
-    const auto server = serverName == QLatin1String("pipewire") ? TestSoundServer::Kind::PipeWire
-                                                                : TestSoundServer::Kind::PulseAudio;
+    const TestSoundServer::Kind server = *named;
 
     const QTemporaryDir files;
     const QString wave = files.filePath(QStringLiteral("16000-1-16.wav"));
