@@ -1,6 +1,7 @@
 #include "app/OpenDialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QIdentityProxyModel>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -41,6 +42,8 @@ TOpenDialog::TOpenDialog(QObject* owner)
 {
 }
 
+TOpenDialog::~TOpenDialog() = default;
+
 void TOpenDialog::SetFilter(const QString& filter)
 {
     FFilter = filter;
@@ -54,11 +57,12 @@ void TOpenDialog::SetFilter(const QString& filter)
 bool TOpenDialog::Execute(QWidget* parent)
 {
     const QStringList chosen = choose(parent);
-    // Every dialog makes its icons anew, and the pixmaps drawn from them
-    // stay in the application's pixmap cache under keys that went with the
-    // icons (about 40 kB for every open) until the cache is full, at 10 MB.
-    // Nothing can find them again once the dialog has gone, so the cache is
-    // emptied; the pixmaps still in use are drawn again at their next paint.
+    // Every dialog makes its buttons' icons anew, and the pixmaps drawn from
+    // them stay in the application's pixmap cache under keys that went with
+    // the icons (about 40 kB for every open, with the file icons) until the
+    // cache is full, at 10 MB. Nothing can find them again once the dialog
+    // has gone, so the cache is emptied; the pixmaps still in use are drawn
+    // again at their next paint.
     QPixmapCache::clear();
     if (chosen.isEmpty())
         return false;
@@ -66,9 +70,12 @@ bool TOpenDialog::Execute(QWidget* parent)
     return true;
 }
 
-QStringList TOpenDialog::choose(QWidget* parent) const
+QStringList TOpenDialog::choose(QWidget* parent)
 {
+    if (!FFileIcons)
+        FFileIcons = std::make_unique<QFileIconProvider>();
     QFileDialog dialog(parent);
+    dialog.setIconProvider(FFileIcons.get());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setProxyModel(new TSteadyHeaderModel(&dialog));

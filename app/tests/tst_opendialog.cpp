@@ -1,6 +1,7 @@
 // The file-open dialog as the main window uses it: a file picked in the
 // dialog's list comes back as its full path, the list's header keeps its
-// look, and what the dialog drew leaves nothing in the pixmap cache.
+// look, every dialog shows the same file icons, and what the dialog drew
+// leaves nothing in the pixmap cache.
 #include "app/OpenDialog.h"
 
 #include <QAbstractItemView>
@@ -58,6 +59,7 @@ private slots:
     void initTestCase();
     void aFilePickedInTheListComesBackWithItsPath();
     void theListsHeaderIsDrawnFromOnePixmap();
+    void everyDialogShowsTheSameFileIcons();
     void nothingTheDialogDrewStaysCached();
 
 private:
@@ -120,7 +122,31 @@ void TestOpenDialog::theListsHeaderIsDrawnFromOnePixmap()
     QCOMPARE(iconKeys[1], iconKeys[0]);
 }
 
-// Every dialog makes its icons anew; the pixmaps drawn from them would
+// New icons for every dialog would be cached again under new keys at
+// every open.
+void TestOpenDialog::everyDialogShowsTheSameFileIcons()
+{
+    QWidget window;
+    window.show();
+    TOpenDialog dialog;
+    dialog.InitialDir = FFolder.path();
+    QList<qint64> iconKeys;
+    for (int open = 0; open < 2; ++open) {
+        TDialogAnswer answer([&](QFileDialog& shown) {
+            auto* list = shown.findChild<QTreeView*>();
+            const QModelIndex file = list->model()->index(0, 0, list->rootIndex());
+            iconKeys << qvariant_cast<QIcon>(file.data(Qt::DecorationRole)).cacheKey();
+            shown.reject();
+        });
+        QVERIFY(!dialog.Execute(&window));
+        QVERIFY(answer.Answered);
+    }
+    QCOMPARE(iconKeys.size(), 2);
+    QVERIFY(iconKeys[0] != 0);
+    QCOMPARE(iconKeys[1], iconKeys[0]);
+}
+
+// Every dialog makes its buttons' icons anew; the pixmaps drawn from them would
 // stay cached, out of reach, until the cache is full.
 void TestOpenDialog::nothingTheDialogDrewStaysCached()
 {
