@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -49,6 +50,27 @@ private:
     QTimer FPoll;
 };
 
+// A window, and the dialog over it opening in `folder`.
+struct TDialogFixture
+{
+    explicit TDialogFixture(const QString& folder)
+    {
+        Window.show();
+        Dialog.InitialDir = folder;
+    }
+    // Executes the dialog, answered by `answer` once it shows; the result
+    // of Execute, or none when the dialog never showed.
+    std::optional<bool> Open(std::function<void(QFileDialog&)> answer)
+    {
+        const TDialogAnswer answering(std::move(answer));
+        const bool chosen = Dialog.Execute(&Window);
+        return answering.Answered ? std::optional<bool>(chosen) : std::nullopt;
+    }
+
+    QWidget Window;
+    TOpenDialog Dialog;
+};
+
 } // namespace
 
 class TestOpenDialog : public QObject
@@ -77,36 +99,29 @@ void TestOpenDialog::initTestCase()
 
 void TestOpenDialog::aFilePickedInTheListComesBackWithItsPath()
 {
-    QWidget window;
-    window.show();
-    TOpenDialog dialog;
-    dialog.SetFilter(QStringLiteral("WAVE Files [*.wav]|*.wav"));
-    dialog.InitialDir = FFolder.path();
+    TDialogFixture fixture(FFolder.path());
+    fixture.Dialog.SetFilter(QStringLiteral("WAVE Files [*.wav]|*.wav"));
     QString picked;
-    TDialogAnswer answer([&](QFileDialog& shown) {
+    const auto chosen = fixture.Open([&](QFileDialog& shown) {
         auto* list = shown.findChild<QTreeView*>();
         const QModelIndex second = list->model()->index(1, 0, list->rootIndex());
         picked = second.data().toString();
         list->selectionModel()->select(second, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QMetaObject::invokeMethod(&shown, "accept");
     });
-    QVERIFY(dialog.Execute(&window));
-    QVERIFY(answer.Answered);
+    QCOMPARE(chosen, std::optional<bool>(true));
     QVERIFY(picked.endsWith(QStringLiteral(".wav")));
-    QCOMPARE(dialog.FileName, FFolder.filePath(picked));
+    QCOMPARE(fixture.Dialog.FileName, FFolder.filePath(picked));
 }
 
 // A new header image for every paint would be cached under a new key each
 // time, and those keys are kept for good.
 void TestOpenDialog::theListsHeaderIsDrawnFromOnePixmap()
 {
-    QWidget window;
-    window.show();
-    TOpenDialog dialog;
-    dialog.InitialDir = FFolder.path();
+    TDialogFixture fixture(FFolder.path());
     QStringList titles;
     QList<qint64> iconKeys;
-    TDialogAnswer answer([&](QFileDialog& shown) {
+    const auto chosen = fixture.Open([&](QFileDialog& shown) {
         const QAbstractItemModel* model = shown.findChild<QTreeView*>()->header()->model();
         for (int section = 0; section < model->columnCount(); ++section)
             titles << model->headerData(section, Qt::Horizontal).toString();
@@ -114,8 +129,7 @@ void TestOpenDialog::theListsHeaderIsDrawnFromOnePixmap()
             iconKeys << qvariant_cast<QPixmap>(model->headerData(0, Qt::Horizontal, Qt::DecorationRole)).cacheKey();
         shown.reject();
     });
-    QVERIFY(!dialog.Execute(&window));
-    QVERIFY(answer.Answered);
+    QCOMPARE(chosen, std::optional<bool>(false));
     QCOMPARE(titles, QStringList({"Name", "Size", "Type", "Date Modified"}));
     QCOMPARE(iconKeys.size(), 2);
     QVERIFY(iconKeys[0] != 0);
@@ -126,20 +140,16 @@ void TestOpenDialog::theListsHeaderIsDrawnFromOnePixmap()
 // every open.
 void TestOpenDialog::everyDialogShowsTheSameFileIcons()
 {
-    QWidget window;
-    window.show();
-    TOpenDialog dialog;
-    dialog.InitialDir = FFolder.path();
+    TDialogFixture fixture(FFolder.path());
     QList<qint64> iconKeys;
     for (int open = 0; open < 2; ++open) {
-        TDialogAnswer answer([&](QFileDialog& shown) {
+        const auto chosen = fixture.Open([&](QFileDialog& shown) {
             auto* list = shown.findChild<QTreeView*>();
             const QModelIndex file = list->model()->index(0, 0, list->rootIndex());
             iconKeys << qvariant_cast<QIcon>(file.data(Qt::DecorationRole)).cacheKey();
             shown.reject();
         });
-        QVERIFY(!dialog.Execute(&window));
-        QVERIFY(answer.Answered);
+        QCOMPARE(chosen, std::optional<bool>(false));
     }
     QCOMPARE(iconKeys.size(), 2);
     QVERIFY(iconKeys[0] != 0);
@@ -150,20 +160,16 @@ void TestOpenDialog::everyDialogShowsTheSameFileIcons()
 // stay cached, out of reach, until the cache is full.
 void TestOpenDialog::nothingTheDialogDrewStaysCached()
 {
-    QWidget window;
-    window.show();
-    TOpenDialog dialog;
-    dialog.InitialDir = FFolder.path();
+    TDialogFixture fixture(FFolder.path());
     const QString before = QStringLiteral("vorlena-before-the-dialog");
     QPixmap marker(8, 8);
     marker.fill(Qt::red);
     QVERIFY(QPixmapCache::insert(before, marker));
-    TDialogAnswer answer([](QFileDialog& shown) {
+    const auto chosen = fixture.Open([](QFileDialog& shown) {
         shown.grab(); // drawn as on the screen
         shown.reject();
     });
-    QVERIFY(!dialog.Execute(&window));
-    QVERIFY(answer.Answered);
+    QCOMPARE(chosen, std::optional<bool>(false));
     QPixmap found;
     QVERIFY(!QPixmapCache::find(before, &found));
 }
