@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QFileIconProvider;
 class QWidget;
 
 // The file-open dialog of the main window: a filter in the "label|pattern"
@@ -14,6 +17,7 @@ class TOpenDialog : public QObject
     Q_OBJECT
 public:
     explicit TOpenDialog(QObject* owner = nullptr);
+    ~TOpenDialog() override;
 
     // Pairs of label and pattern separated by '|', as "WAVE Files [*.wav]|*.wav".
     QString Filter() const { return FFilter; }
@@ -29,6 +33,12 @@ public:
     bool Execute(QWidget* parent);
 
 private:
+    // Shows a dialog of its own; the files chosen, none when cancelled.
+    QStringList choose(QWidget* parent);
+
+    // The file and folder icons of every dialog, made once, so that the
+    // pixmaps drawn from them are cached once; made at the first dialog.
+    std::unique_ptr<QFileIconProvider> FFileIcons;
     QString FFilter;
     QStringList FNameFilters;
 };

@@ -414,13 +414,12 @@ int main(int argc, char** argv)
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const QString which = parser.value(caseOption);
     const QString programPath = parser.value(programOption);
-    const QString serverName = parser.value(serverOption);
-    if (serverName != QLatin1String("pulseaudio") && serverName != QLatin1String("pipewire")) {
-        std::fprintf(stderr, "unknown sound server: %s\n", qPrintable(serverName));
+    const std::optional<TestSoundServer::Kind> named = TestSoundServer::KindNamed(parser.value(serverOption));
+    if (!named) {
+        std::fprintf(stderr, "unknown sound server: %s\n", qPrintable(parser.value(serverOption)));
         return 2;
     }
-    const auto server = serverName == QLatin1String("pipewire") ? TestSoundServer::Kind::PipeWire
-                                                                : TestSoundServer::Kind::PulseAudio;
+    const TestSoundServer::Kind server = *named;
 
     for (const QString& name : {QStringLiteral("live"), QStringLiteral("vibrato"), QStringLiteral("spoken"),
                                 QStringLiteral("silent"), QStringLiteral("empty")}) {

@@ -60,6 +60,14 @@ const char* TestSoundServer::Name(Kind kind)
     return kind == Kind::PipeWire ? "PipeWire" : "PulseAudio";
 }
 
+std::optional<TestSoundServer::Kind> TestSoundServer::KindNamed(const QString& name)
+{
+    for (const Kind kind : {Kind::PulseAudio, Kind::PipeWire})
+        if (name == QString::fromLatin1(Name(kind)).toLower())
+            return kind;
+    return std::nullopt;
+}
+
 QString TestSoundServer::ServerAddress() const
 {
     return QStringLiteral("unix:") + FDir.path() + QStringLiteral("/pulse/native");

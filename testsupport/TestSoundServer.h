@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 // A private sound server for one real-path test, in a fresh XDG_RUNTIME_DIR
 // of its own (mode 700), reached by clients through libpulse's protocol at
@@ -42,6 +43,9 @@ public:
     static std::unique_ptr<TestSoundServer> Make(Kind kind, Configuration configuration);
     // "PulseAudio" or "PipeWire", for test rows.
     static const char* Name(Kind kind);
+    // The kind whose Name this is in lower case ("pulseaudio", "pipewire"),
+    // as the benchmarks' --server takes it; none for another name.
+    static std::optional<Kind> KindNamed(const QString& name);
 
     // Starts the server (again, after Stop: at the same address) and waits
     // until `pactl info` answers and the configuration is in place (and,
