@@ -36,8 +36,8 @@
 #endif
 
 #include <QCommandLineParser>
-#include <QImage>
 #include <QCoreApplication>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -70,7 +70,7 @@ constexpr qint64 FirstBurst = 3 * 16000;        // samples of silence first
 constexpr qint64 BurstPeriod = 11 * 2048 + 128; // samples from onset to onset (1.416 s)
 constexpr qint64 BurstLength = 4800;            // samples of tone (300 ms)
 constexpr QRgb LiveTraceColour = qRgb(255, 255, 0);
-constexpr int ShownTraceHeight = 40; // pixels the live trace rises by where it shows the tone
+constexpr int ShownTraceHeight = 40;                    // pixels the live trace rises by where it shows the tone
 constexpr std::chrono::milliseconds LatencyLimit(1000); // a burst not shown by then counts as lost
 
 // The tone with its pitch swinging as VibratoRate and VibratoDepth say:
@@ -287,8 +287,9 @@ bool ShowsTone(const QImage& picture)
 
 // One run of the latency case: the delays (ms) of the bursts seen in
 // `seconds`; nullopt when the program did not run as it should.
-std::optional<std::vector<double>> MeasureLatencyOnce(const QString& programPath, const QProcessEnvironment& environment,
-                                                      const TestXvfb& x, TestSoundServer& audio, int seconds)
+std::optional<std::vector<double>> MeasureLatencyOnce(const QString& programPath,
+                                                      const QProcessEnvironment& environment, const TestXvfb& x,
+                                                      TestSoundServer& audio, int seconds)
 {
     QProcess program;
     DamageCounter frames;
@@ -406,7 +407,8 @@ int main(int argc, char** argv)
     const QCommandLineOption programOption(QStringLiteral("program"), QStringLiteral("The program to measure."),
                                            QStringLiteral("path"), QStringLiteral(VORLENA_PROGRAM));
     const QCommandLineOption serverOption(QStringLiteral("server"),
-                                          QStringLiteral("Sound server of the live and latency cases: pulseaudio or pipewire."),
+                                          QStringLiteral(
+                                              "Sound server of the live and latency cases: pulseaudio or pipewire."),
                                           QStringLiteral("server"), QStringLiteral("pulseaudio"));
     parser.addOptions({secondsOption, runsOption, caseOption, serverOption, programOption});
     parser.process(application);
