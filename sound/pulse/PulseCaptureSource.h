@@ -34,8 +34,10 @@ public:
 
     // Length of the fragments the server is asked for (ms): short enough
     // that what is recorded arrives almost as it is recorded, long enough
-    // that the capture thread wakes only 50 times a second.
-    static constexpr quint32 FragmentMs = 20;
+    // that the capture thread wakes only about 67 times a second. On
+    // PipeWire 15 ms showed the voice on the chart as soon as 10 ms did, and
+    // about 10 ms sooner than 20 ms.
+    static constexpr quint32 FragmentMs = 15;
 
 private:
     void Connected(pa_context* context) override;
