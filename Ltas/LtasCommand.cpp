@@ -4,6 +4,7 @@
 #include "Ltas/LtasCsv.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/LtasOptions.h"
+#include "Ltas/MeasuresText.h"
 #include "Ltas/RecordingAnalysis.h"
 #include "Spectrum/SpectrumAnalysis.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ltas/LtasAverage.h"
+#include "VoiceAnalysis/LtasAverage.h"
 
 #include <QSize>
 #include <QString>

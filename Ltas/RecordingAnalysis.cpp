@@ -1,12 +1,12 @@
 #include "Ltas/RecordingAnalysis.h"
 
 #include "Ltas/BlockReader.h"
-#include "Ltas/BlockSpectrum.h"
-#include "Ltas/LtasAverage.h"
 #include "Ltas/LtasError.h"
-#include "Ltas/PitchTracker.h"
 #include "Ltas/ProgressLine.h"
 #include "Ltas/Resampler.h"
+#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/LtasAverage.h"
+#include "VoiceAnalysis/PitchTracker.h"
 #include "desktop/Terminal.h"
 
 #include <cmath>

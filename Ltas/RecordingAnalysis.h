@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Ltas/LtasOptions.h"
-#include "Ltas/VoiceMeasures.h"
+#include "VoiceAnalysis/VoiceMeasures.h"
 
 #include <QString>
 #include <QStringList>

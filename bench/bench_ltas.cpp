@@ -1,8 +1,8 @@
 #include "Ltas/BlockReader.h"
-#include "Ltas/BlockSpectrum.h"
-#include "Ltas/LtasAverage.h"
 #include "Ltas/RecordingAnalysis.h"
 #include "Ltas/SoundFile.h"
+#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/LtasAverage.h"
 
 #include <benchmark/benchmark.h>
 

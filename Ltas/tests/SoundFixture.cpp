@@ -1,8 +1,8 @@
 #include "Ltas/tests/SoundFixture.h"
 
 #include "Ltas/BlockReader.h"
-#include "Ltas/BlockSpectrum.h"
-#include "Ltas/LtasAverage.h"
+#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/LtasAverage.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "Ltas/BlockReader.h"
-#include "Ltas/BlockSpectrum.h"
-#include "Ltas/LtasAverage.h"
 #include "Ltas/tests/SoundFixture.h"
 #include "Spectrum/SpectrumWeights.h"
+#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/LtasAverage.h"
 #include "Wykres/Wykres.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "Ltas/RealFourier.h"
+#include "VoiceAnalysis/RealFourier.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
-#include "Ltas/BlockSpectrum.h"
-#include "Ltas/PitchTracker.h"
-#include "Ltas/VoiceMeasures.h"
+#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/PitchTracker.h"
+#include "VoiceAnalysis/VoiceMeasures.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Ltas/LevelBands.h"
 #include "Spectrum/SpectrumAnalysis.h"
+#include "VoiceAnalysis/LevelBands.h"
 
 #include <cstdint>
 #include <span>

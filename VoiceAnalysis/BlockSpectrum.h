@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FastFourier/FastFourier.h"
-#include "Ltas/RealFourier.h"
 #include "Spectrum/SpectrumAnalysis.h"
+#include "VoiceAnalysis/RealFourier.h"
 #include "base/SoundFormat.h"
 
 #include <array>

@@ -1,6 +1,6 @@
-#include "Ltas/PitchTracker.h"
+#include "VoiceAnalysis/PitchTracker.h"
 
-#include "Ltas/BlockSpectrum.h"
+#include "VoiceAnalysis/BlockSpectrum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Ltas/LtasAverage.h"
+#include "VoiceAnalysis/LtasAverage.h"
 
 #include "Spectrum/NoiseGate.h"
 

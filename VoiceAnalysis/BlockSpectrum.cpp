@@ -1,4 +1,4 @@
-#include "Ltas/BlockSpectrum.h"
+#include "VoiceAnalysis/BlockSpectrum.h"
 
 #include "Spectrum/SpectrumAnalysis.h"
 

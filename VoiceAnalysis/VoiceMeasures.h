@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -36,6 +34,8 @@ struct TVoiceMeasures
     // `frames` frames.
     static TVoiceMeasures Measure(const std::vector<double>& power, double nyquistHz,
                                   const std::vector<double>& voicedPitch, long long frames);
+    // The decimals a measure is written with.
+    static int Decimals(int index);
     // The measure as the CSV writes it: empty when unmeasured.
     QString Text(int index) const;
 };
@@ -46,8 +46,3 @@ QString NoteName(double hertz);
 
 // A sorted sample's quantile (0 .. 1), linear between neighbours.
 double Quantile(const std::vector<double>& sorted, double fraction);
-
-// The CSV: "measure,<file>[,<template>,difference]", then one row per measure.
-QByteArray MeasuresCsv(const QStringList& names, const std::vector<TVoiceMeasures>& measures);
-// The same as a short table for people to read, a line per measure.
-QString MeasuresTable(const QStringList& names, const std::vector<TVoiceMeasures>& measures);

@@ -1,4 +1,4 @@
-#include "Ltas/LevelBands.h"
+#include "VoiceAnalysis/LevelBands.h"
 
 #include <algorithm>
 #include <cmath>

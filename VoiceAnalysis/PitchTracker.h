@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Ltas/RealFourier.h"
+#include "VoiceAnalysis/RealFourier.h"
 
 #include <array>
 #include <cstdint>
