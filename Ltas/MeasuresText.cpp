@@ -11,7 +11,7 @@ QString DifferenceText(const std::vector<TVoiceMeasures>& measures, int index)
     const auto& b = measures[1].Values[std::size_t(index)];
     if (index == TVoiceMeasures::PitchNote || !a || !b)
         return {};
-    return QString::number(*a - *b, 'f', TVoiceMeasures::Decimals(index));
+    return QString::number(*a - *b, 'f', TVoiceMeasures::Info[std::size_t(index)].Decimals);
 }
 
 } // namespace
@@ -25,7 +25,7 @@ QByteArray MeasuresCsv(const QStringList& names, const std::vector<TVoiceMeasure
         csv += ",difference";
     csv += "\r\n";
     for (int index = 0; index < TVoiceMeasures::Count; ++index) {
-        csv += TVoiceMeasures::Names[std::size_t(index)];
+        csv += TVoiceMeasures::Info[std::size_t(index)].Name;
         for (const TVoiceMeasures& m : measures)
             csv += ',' + CsvField(m.Text(index));
         if (measures.size() > 1)
@@ -37,11 +37,6 @@ QByteArray MeasuresCsv(const QStringList& names, const std::vector<TVoiceMeasure
 
 QString MeasuresTable(const QStringList& names, const std::vector<TVoiceMeasures>& measures)
 {
-    static const char* const labels[] = {
-        "alpha ratio (dB)",  "Hammarberg index (dB)",     "energy 2-4 kHz vs 0-2 kHz (dB)", "LTAS slope (dB)",
-        "pitch median (Hz)", "pitch 5th percentile (Hz)", "pitch 95th percentile (Hz)",     "pitch median (note)",
-        "voiced fraction",
-    };
     constexpr int labelWidth = 32, columnWidth = 14;
     // A long name keeps its end, where the names of takes differ.
     const auto column = [](const QString& text) {
@@ -55,7 +50,7 @@ QString MeasuresTable(const QStringList& names, const std::vector<TVoiceMeasures
         table += column(QStringLiteral("difference"));
     table += QLatin1Char('\n');
     for (int index = 0; index < TVoiceMeasures::Count; ++index) {
-        QString line = QString::fromLatin1(labels[index]).leftJustified(labelWidth);
+        QString line = QString::fromLatin1(TVoiceMeasures::Info[std::size_t(index)].Label).leftJustified(labelWidth);
         for (const TVoiceMeasures& m : measures) {
             const QString text = m.Text(index);
             line += column(text.isEmpty() ? QStringLiteral("-") : text);

@@ -10,8 +10,6 @@ namespace {
 
 constexpr double PercentileLow = 0.05;
 constexpr double PercentileHigh = 0.95;
-constexpr int MeasureDecimals = 2;
-constexpr int FractionDecimals = 3;
 
 struct TBand
 {
@@ -75,10 +73,21 @@ std::optional<double> Difference(const std::vector<double>& power, double nyquis
 
 } // namespace
 
-const std::array<const char*, TVoiceMeasures::Count> TVoiceMeasures::Names = {
-    "alpha_ratio_db", "hammarberg_index_db", "energy_ratio_2_4k_db", "ltas_slope_db",   "f0_median_hz",
-    "f0_p5_hz",       "f0_p95_hz",           "f0_median_note",       "voiced_fraction",
-};
+const std::array<TVoiceMeasures::TInfo, TVoiceMeasures::Count> TVoiceMeasures::Info = {{
+    {"alpha_ratio_db", "alpha ratio (dB)", 2,
+     "Energy from 1 to 5 kHz against 50 Hz to 1 kHz: higher in a brighter, more pressed voice."},
+    {"hammarberg_index_db", "Hammarberg index (dB)", 2,
+     "The strongest level below 2 kHz minus the strongest from 2 to 5 kHz: lower in a brighter voice."},
+    {"energy_ratio_2_4k_db", "energy 2-4 kHz vs 0-2 kHz (dB)", 2,
+     "Energy from 2 to 4 kHz against 0 to 2 kHz: where a singer's formant adds ring."},
+    {"ltas_slope_db", "LTAS slope (dB)", 2,
+     "Energy from 1 to 4 kHz against 0 to 1 kHz: how steeply the spectrum falls."},
+    {"f0_median_hz", "pitch median (Hz)", 2, "The middle of the voice's pitch."},
+    {"f0_p5_hz", "pitch 5th percentile (Hz)", 2, "The pitch only 5 in 100 voiced moments go below."},
+    {"f0_p95_hz", "pitch 95th percentile (Hz)", 2, "The pitch only 5 in 100 voiced moments go above."},
+    {"f0_median_note", "pitch median (note)", 0, "The median as the nearest note, with the cents from it."},
+    {"voiced_fraction", "voiced fraction", 3, "The share of the recording where a voice sounds."},
+}};
 
 TVoiceMeasures TVoiceMeasures::Measure(const std::vector<double>& power, double nyquistHz,
                                        const std::vector<double>& voicedPitch, long long frames)
@@ -110,12 +119,7 @@ QString TVoiceMeasures::Text(int index) const
         return {};
     if (index == PitchNote)
         return NoteName(*value);
-    return QString::number(*value, 'f', Decimals(index));
-}
-
-int TVoiceMeasures::Decimals(int index)
-{
-    return index == VoicedFraction ? FractionDecimals : MeasureDecimals;
+    return QString::number(*value, 'f', Info[std::size_t(index)].Decimals);
 }
 
 QString NoteName(double hertz)

@@ -24,8 +24,16 @@ struct TVoiceMeasures
         VoicedFraction,
         Count
     };
-    // The CSV's names, in TIndex order.
-    static const std::array<const char*, Count> Names;
+    // What the CSV, the table and the report say of each measure, in TIndex
+    // order: a new measure is a row here, its index above and its value.
+    struct TInfo
+    {
+        const char* Name;    // the CSV's
+        const char* Label;   // for people, with its unit
+        int Decimals;        // as written
+        const char* Meaning; // one sentence for a student
+    };
+    static const std::array<TInfo, Count> Info;
 
     std::array<std::optional<double>, Count> Values{};
 
@@ -34,8 +42,6 @@ struct TVoiceMeasures
     // `frames` frames.
     static TVoiceMeasures Measure(const std::vector<double>& power, double nyquistHz,
                                   const std::vector<double>& voicedPitch, long long frames);
-    // The decimals a measure is written with.
-    static int Decimals(int index);
     // The measure as the CSV writes it: empty when unmeasured.
     QString Text(int index) const;
 };
