@@ -41,7 +41,15 @@ void TResampler::Process(const std::vector<float>& input, std::vector<float>& ou
     // soxr takes a null input as the end of the signal.
     if (input.empty())
         return;
-    run(input.data(), input.size(), output);
+    if (!FLevelKnown) {
+        for (float sample : input)
+            FLevel += double(sample) / double(input.size());
+        FLevelKnown = true;
+    }
+    FShifted.resize(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i)
+        FShifted[i] = float(double(input[i]) - FLevel);
+    run(FShifted.data(), FShifted.size(), output);
 }
 
 void TResampler::Flush(std::vector<float>& output)
@@ -64,6 +72,8 @@ void TResampler::run(const float* input, std::size_t length, std::vector<float>&
         const soxr_error_t error = soxr_process(FSoxr, rest, length - consumed, &used, output.data() + start, room,
                                                 &produced);
         output.resize(start + produced);
+        for (std::size_t i = start; i < output.size(); ++i)
+            output[i] = float(double(output[i]) + FLevel);
         if (error)
             throw TLtasError(QStringLiteral("sample-rate conversion failed: %1").arg(QString::fromLatin1(error)));
         consumed += used;

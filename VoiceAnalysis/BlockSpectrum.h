@@ -31,7 +31,9 @@ private:
 
 // The spectrum as voice science takes it, of a window of WindowLength
 // samples every Step samples (the samples before the first count as
-// silence): the window's samples under a Hann taper, transformed, and the
+// silence): the window's samples less their mean (a constant offset adds
+// nothing, and the silence before the first sample stays at that mean),
+// under a Hann taper, transformed, and the
 // power of each 15.625 Hz band around a point, unweighted. A value is the root of that power, in 16-bit sample units,
 // scaled so that the squares of all values add up to the mean square of the
 // windowed samples: a sine of amplitude A gives squares adding up to A^2 / 2.
@@ -67,6 +69,7 @@ private:
     std::vector<double> FSamples;                                 // the latest WindowLength samples, oldest first
     std::array<double, WindowLength / BlockLength> FBlockPeaks{}; // of the blocks in FSamples
     int FFresh = 0; // samples since the last window: the first ends Step samples in
+    int FHeld = 0;  // of FSamples, the recording's (the rest, before it, silence)
     TRealFourier FFourier;
     std::vector<double> FBinPower;
     std::vector<double> FSpectrum;
