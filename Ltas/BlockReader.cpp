@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr sf_count_t ChunkFrames = 65536; // frames decoded per read
+constexpr sf_count_t ChunkFrames = 65536; // frames decoded per read, at most
 
 // The frame at `seconds`, nearest with halves to even (the rounding mode in
 // force), clamped to the file; 64-bit, as hours of audio exceed int frames.
@@ -63,10 +63,14 @@ long long TBlockReader::ReadBlocks(const TBlockSink& onBlock, const TProgress& o
         taken = 0;
     };
 
+    // A chunk converts to at most ChunkFrames samples, whatever the rate.
+    const sf_count_t chunk = std::clamp<sf_count_t>(ChunkFrames * FFile.SampleRate() / SampleRate, 1, ChunkFrames);
     for (sf_count_t position = FFirst; position < FEnd;) {
-        const sf_count_t read = FFile.ReadMono(decoded, std::min(ChunkFrames, FEnd - position));
-        if (read == 0)
-            break; // the file ended before its header said
+        const sf_count_t read = FFile.ReadMono(decoded, std::min(chunk, FEnd - position));
+        if (read == 0) {
+            FEndedAt = position; // the file ended before its header said
+            break;
+        }
         position += read;
         resampler.Process(decoded, converted);
         cutBlocks();
