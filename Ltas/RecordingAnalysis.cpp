@@ -38,10 +38,8 @@ QString GateText(const TLtasAverage& average)
 // passed the gate.
 std::vector<double> PowerOf(const TLtasAverage& average, std::size_t bandPoints)
 {
-    std::vector<double> power = average.Mean();
+    std::vector<double> power = average.MeanPower();
     power.resize(std::min(power.size(), bandPoints));
-    for (double& value : power)
-        value *= value;
     return power;
 }
 

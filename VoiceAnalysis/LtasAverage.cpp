@@ -108,6 +108,19 @@ std::vector<double> TLtasAverage::Mean() const
     return mean;
 }
 
+std::vector<double> TLtasAverage::MeanPower() const
+{
+    if (FBlocksUsed == 0)
+        return {};
+    std::vector<double> power = FSum;
+    for (double& value : power) {
+        value /= double(FBlocksUsed);
+        if (FMean == TLtasMean::Amplitude)
+            value *= value;
+    }
+    return power;
+}
+
 double TLtasAverage::Peak(std::span<const double> spectrum)
 {
     return *std::max_element(spectrum.begin(), spectrum.end());
