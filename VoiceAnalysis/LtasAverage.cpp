@@ -95,29 +95,31 @@ void TLtasAverage::chooseRecordingGate()
     FBlocksUsed = FBands.SumFrom(first, FSum);
 }
 
-std::vector<double> TLtasAverage::Mean() const
+std::vector<double> TLtasAverage::meanTerms() const
 {
     if (FBlocksUsed == 0)
         return {};
     std::vector<double> mean = FSum;
-    for (double& value : mean) {
+    for (double& value : mean)
         value /= double(FBlocksUsed);
-        if (FMean == TLtasMean::Power)
+    return mean;
+}
+
+std::vector<double> TLtasAverage::Mean() const
+{
+    std::vector<double> mean = meanTerms();
+    if (FMean == TLtasMean::Power)
+        for (double& value : mean)
             value = std::sqrt(value);
-    }
     return mean;
 }
 
 std::vector<double> TLtasAverage::MeanPower() const
 {
-    if (FBlocksUsed == 0)
-        return {};
-    std::vector<double> power = FSum;
-    for (double& value : power) {
-        value /= double(FBlocksUsed);
-        if (FMean == TLtasMean::Amplitude)
+    std::vector<double> power = meanTerms();
+    if (FMean == TLtasMean::Amplitude)
+        for (double& value : power)
             value *= value;
-    }
     return power;
 }
 

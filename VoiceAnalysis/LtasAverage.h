@@ -76,6 +76,8 @@ private:
     void endCalibration();
     void accumulate(const std::vector<double>& spectrum, double peak);
     void chooseRecordingGate();
+    // The mean of the terms summed: of the squares or of the values.
+    std::vector<double> meanTerms() const;
 
     int FNumPoints;
     int FGatePoints;

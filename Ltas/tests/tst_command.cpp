@@ -860,7 +860,7 @@ private slots:
         std::ifstream csv(QFile::encodeName(work.path()).toStdString() + "/wynik\xb3.csv");
         std::string header;
         QVERIFY(std::getline(csv, header));
-        QVERIFY2(header.starts_with("frequency_hz,nagranie"), header.c_str());
+        QCOMPARE(header, std::string("frequency_hz,nagranie\xb3.wav\r"));
     }
 
     // A link to an earlier output: its target is replaced by a new file
