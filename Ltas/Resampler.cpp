@@ -2,11 +2,13 @@
 
 #include "Ltas/LtasError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr std::size_t FlushChunk = 4096; // samples per call while draining
+constexpr std::size_t MostRoom = 65536;  // output samples asked of one call, at most
 
 } // namespace
 
@@ -60,9 +62,11 @@ void TResampler::Flush(std::vector<float>& output)
 
 void TResampler::run(const float* input, std::size_t length, std::vector<float>& output)
 {
-    // Room for what this input yields plus some of the filter's backlog; a
-    // full buffer means soxr has more, so it is called again.
-    const std::size_t room = static_cast<std::size_t>(std::ceil(double(length) * FRatio)) + FlushChunk;
+    // Room for what this input yields plus some of the filter's backlog, but
+    // never more than MostRoom whatever the rates; a full buffer means soxr
+    // has more, so it is called again.
+    const std::size_t room = std::min(static_cast<std::size_t>(std::ceil(double(length) * FRatio)), MostRoom)
+        + FlushChunk;
     std::size_t consumed = 0;
     for (;;) {
         const std::size_t start = output.size();

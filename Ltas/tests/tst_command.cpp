@@ -99,12 +99,17 @@ private slots:
         // Silent but for its very last sample, past the last whole block.
         WriteSound(path("lastonly.wav"), Wav16, 16000, 1, 3.0,
                    [](double t, int) { return t >= 3.0 - 1.5 / 16000 ? 1000.0 : 0.0; });
-        // me.wav with a header that says 1 Hz.
-        QVERIFY(QFile::copy(path("me.wav"), path("onehz.wav")));
-        QFile oneHz(path("onehz.wav"));
-        QVERIFY(oneHz.open(QIODevice::ReadWrite) && oneHz.seek(24));
-        oneHz.write(QByteArray("\x01\x00\x00\x00\x02\x00\x00\x00", 8)); // the rate, the bytes a second
-        oneHz.close();
+        // me.wav with a damaged header that says 1 Hz, or 2 MHz.
+        for (const auto& [name, rate] : {std::pair{"onehz.wav", 1u}, std::pair{"twomhz.wav", 2000000u}}) {
+            QVERIFY(QFile::copy(path("me.wav"), path(name)));
+            QFile header(path(name));
+            QVERIFY(header.open(QIODevice::ReadWrite) && header.seek(24));
+            QByteArray fields; // the rate, then the bytes a second, little-endian
+            for (const unsigned value : {rate, 2 * rate})
+                for (int shift = 0; shift < 32; shift += 8)
+                    fields.append(char((value >> shift) & 0xFF));
+            QCOMPARE(header.write(fields), qint64(8));
+        }
         QFile measures(path("measures.csv"));
         QVERIFY(measures.open(QIODevice::WriteOnly));
         measures.write("measure,earlier.wav\r\n");
@@ -578,6 +583,8 @@ private slots:
         row("header says 1 Hz", {QStringLiteral("onehz.wav")}, 1,
             "cannot read onehz.wav: its header says 1 Hz, a rate no recording has (1000 Hz to 1 MHz): the header is "
             "damaged");
+        row("header says 2 MHz", {QStringLiteral("twomhz.wav")}, 1,
+            "cannot read twomhz.wav: its header says 2000000 Hz, a rate no recording has");
         row("silent but for its last sample", {QStringLiteral("lastonly.wav")}, 1,
             "lastonly.wav: none of its 46 blocks holds sound");
         row("png and csv the same",
