@@ -4,9 +4,10 @@
 #include "Ltas/LtasError.h"
 #include "Ltas/ProgressLine.h"
 #include "Ltas/Resampler.h"
-#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/ChartSpectrum.h"
 #include "VoiceAnalysis/LtasAverage.h"
 #include "VoiceAnalysis/PitchTracker.h"
+#include "VoiceAnalysis/VoiceSpectrum.h"
 #include "desktop/Terminal.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Ltas/BlockReader.h"
 #include "Ltas/RecordingAnalysis.h"
 #include "Ltas/SoundFile.h"
-#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/ChartSpectrum.h"
 #include "VoiceAnalysis/LtasAverage.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "VoiceAnalysis/BlockSpectrum.h"
 #include "VoiceAnalysis/PitchTracker.h"
 #include "VoiceAnalysis/VoiceMeasures.h"
+#include "VoiceAnalysis/VoiceSpectrum.h"
 
 #include <QTest>
 
