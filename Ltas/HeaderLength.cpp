@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -108,6 +110,8 @@ void ReadOggEnd(TReader& file, THeaderLength& length)
     if (!file.Read(0, capture, 4) || std::memcmp(capture, "OggS", 4) != 0)
         return;
     const long size = file.Size();
+    if (size <= 0)
+        return;
     const long start = std::max(0L, size - OggTail);
     std::vector<unsigned char> tail(std::size_t(size - start));
     if (tail.empty() || !file.Read(start, tail.data(), tail.size()))
@@ -139,6 +143,11 @@ void ReadOggEnd(TReader& file, THeaderLength& length)
 THeaderLength THeaderLength::Of(const QString& path, int sampleRate)
 {
     THeaderLength length;
+    // A pipe's bytes are libsndfile's alone: reading them here would take
+    // them from it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(FileName::Path(path), error))
+        return length;
     TReader file(path);
     length.AnnouncedSeconds = WaveSeconds(file);
     if (!length.AnnouncedSeconds)

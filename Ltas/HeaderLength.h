@@ -16,7 +16,7 @@ struct THeaderLength
     bool OggEndMissing = false;             // an Ogg stream without its last page
     std::optional<long long> OggLastFrame;  // the position of its last whole page, in frames
 
-    // `sampleRate` as libsndfile read it. A file that cannot be read gives
-    // nothing known.
+    // `sampleRate` as libsndfile read it. A file that cannot be read, or is
+    // not a regular file (a pipe), gives nothing known.
     static THeaderLength Of(const QString& path, int sampleRate);
 };
