@@ -1,12 +1,15 @@
 #include "Ltas/LtasOptions.h"
 
+#include "Ltas/FileName.h"
 #include "Ltas/LtasError.h"
 #include "Spectrum/SpectrumAnalysis.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -154,7 +157,10 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
     }
     if (options.Help || options.Version)
         return options;
-    if (options.Files.isEmpty() && !lastOutputName.isEmpty() && lastOutputName != StandardOutput)
+    // An existing file taken as an output's name was most likely the recording.
+    std::error_code error;
+    if (options.Files.isEmpty() && !lastOutputName.isEmpty()
+        && std::filesystem::is_regular_file(FileName::Path(lastOutputName), error))
         throw UsageError(QStringLiteral("no input file: %1 was taken as the output of %2; give the output's name, "
                                         "then the recording (see --help)")
                              .arg(lastOutputName, lastOutputOption));

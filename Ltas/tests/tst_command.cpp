@@ -580,6 +580,7 @@ private slots:
             "--gate is given twice");
         row("measures' output forgotten", {QStringLiteral("--measures"), me}, 2,
             "no input file: me.wav was taken as the output of --measures");
+        row("input forgotten", {QStringLiteral("--png"), QStringLiteral("new.png")}, 2, "no input file (see --help)");
         row("header says 1 Hz", {QStringLiteral("onehz.wav")}, 1,
             "cannot read onehz.wav: its header says 1 Hz, a rate no recording has (1000 Hz to 1 MHz): the header is "
             "damaged");
