@@ -31,7 +31,8 @@
 // --measures against `sox FILE -n stat` and Praat's To Ltas on the same
 // file: each run's CPU seconds ("cpu_s") and peak resident memory
 // ("peak_mb"), run once each (the goal: at most 4 times sox's CPU and 60 MB,
-// at least 5 times less CPU than Praat).
+// at least 5 times less CPU than Praat). And the command's peak memory on
+// ten seconds at 1000 Hz, 16 kHz and 1 MHz ("BM_RateMemory").
 extern char** environ;
 
 namespace {
@@ -280,8 +281,53 @@ void BM_Hour(benchmark::State& state)
     state.counters["peak_mb"] = usage.PeakMegabytes;
 }
 
+// Ten seconds of a 200 Hz tone at `rate`, written once per rate.
+std::string RateFile(int rate)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("%1-1-16.wav").arg(rate));
+    if (QFile::exists(path))
+        return path.toStdString();
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        qFatal("cannot write %s", qPrintable(path));
+    std::vector<short> second(static_cast<std::size_t>(rate));
+    for (std::size_t i = 0; i < second.size(); ++i)
+        second[i] = static_cast<short>(std::lrint(8000 * std::sin(2 * std::numbers::pi * 200 * double(i) / rate)));
+    for (int s = 0; s < 10; ++s)
+        sf_writef_short(file, second.data(), rate);
+    sf_close(file);
+    return path.toStdString();
+}
+
+// The command's peak memory at the lowest and highest rates it reads and at
+// its own: the conversion takes bounded chunks, so it stays the same.
+void BM_RateMemory(benchmark::State& state)
+{
+    const int rate = int(state.range(0));
+    const std::vector<std::string> command{VORLENA_LTAS, "--measures", "-", RateFile(rate)};
+    state.SetLabel(std::to_string(rate) + " Hz");
+    TChildUsage usage;
+    for (auto _ : state) {
+        const std::optional<TChildUsage> run = RunMeasured(command);
+        if (!run) {
+            state.SkipWithError("vorlena-ltas failed");
+            return;
+        }
+        usage = *run;
+        state.SetIterationTime(usage.CpuSeconds);
+    }
+    state.counters["cpu_s"] = usage.CpuSeconds;
+    state.counters["peak_mb"] = usage.PeakMegabytes;
+}
+
 } // namespace
 
+BENCHMARK(BM_RateMemory)->Arg(1000)->Arg(16000)->Arg(1000000)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Hour)->DenseRange(Measures, PraatLtas)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReadFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartLtas)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
