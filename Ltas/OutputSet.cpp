@@ -16,6 +16,7 @@ namespace {
 
 const QString StandardOutput = QStringLiteral("-");
 constexpr int TemporaryTries = 16; // names tried for a temporary file
+constexpr int MostLinks = 40;      // links followed to the file replaced, as the system follows them
 
 QString Reason(int error)
 {
@@ -74,14 +75,26 @@ void RemoveTemporaries(const std::vector<TPrepared>& prepared)
         fs::remove(file.Temporary, ignored);
 }
 
+// The file a write to `path` replaces: at the end of its links, even where
+// the last of them points to no file yet.
+fs::path ReplacedFile(fs::path path)
+{
+    std::error_code error;
+    for (int hop = 0; hop < MostLinks && fs::is_symlink(path, error); ++hop) {
+        const fs::path next = fs::read_symlink(path, error);
+        if (error)
+            break;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
 // Writes `bytes` to a new file beside the place of `path` (the target of a
 // link), with the permissions of the file it replaces.
 TPrepared Prepare(const QString& path, const QByteArray& bytes)
 {
     std::error_code error;
-    fs::path target = FileName::Path(path);
-    if (fs::is_symlink(target, error))
-        target = fs::canonical(target, error);
+    const fs::path target = ReplacedFile(FileName::Path(path));
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::random_device random;
     for (int attempt = 0; attempt < TemporaryTries; ++attempt) {
