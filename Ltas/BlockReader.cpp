@@ -29,9 +29,16 @@ TBlockReader::TBlockReader(const QString& path, double fromSeconds, std::optiona
     FFirst = FrameAt(fromSeconds, FFile.SampleRate(), frames);
     FEnd = toSeconds ? FrameAt(*toSeconds, FFile.SampleRate(), frames) : frames;
     const double length = double(frames) / FFile.SampleRate();
-    if (FFirst >= frames)
-        throw TLtasError(
-            QStringLiteral("%1 is %2 s long: from %3 s on there is nothing").arg(path).arg(length).arg(fromSeconds));
+    if (FFirst >= frames) {
+        const QString cut = FFile.AnnouncedSeconds()
+            ? QStringLiteral(" (it is cut short: its header announces %1 s)").arg(*FFile.AnnouncedSeconds(), 0, 'f', 2)
+            : QString();
+        throw TLtasError(QStringLiteral("%1 is %2 s long: from %3 s on there is nothing%4")
+                             .arg(path)
+                             .arg(length)
+                             .arg(fromSeconds)
+                             .arg(cut));
+    }
     if (FFirst >= FEnd)
         throw TLtasError(
             QStringLiteral("%1: the range %2 s .. %3 s holds no sample").arg(path).arg(fromSeconds).arg(*toSeconds));

@@ -843,6 +843,13 @@ private slots:
         if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
             QVERIFY2(reports[0].startsWith(QStringLiteral("vorlena-ltas: %1: 15 of 15 blocks").arg(name)),
                      qPrintable(reports[0]));
+        const TLtasRun past = RunLtasCommand({QStringLiteral("--from=5"), name}, work.path());
+        QCOMPARE(past.ExitCode, 1);
+        if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
+            QCOMPARE(past.ReportLines(),
+                     QStringList{QStringLiteral("vorlena-ltas: %1 is 1 s long: from 5 s on there is nothing (it is cut "
+                                                "short: its header announces 20.00 s)")
+                                     .arg(name)});
         // Whole, the same file says nothing of the kind.
         WriteSound(file, format, 16000, 1, 20.0, [](double t, int) { return Tone(1000, 8000, t); });
         QCOMPARE(RunLtasCommand({QStringLiteral("--gate=0"), name}, work.path()).ReportLines().size(), 1);
