@@ -52,6 +52,19 @@ constexpr TFormat Formats[] = {
     {"48000-1-16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1},
 };
 
+// A new sound file for writing; the benchmark stops when it cannot be made.
+SNDFILE* CreateSound(const QString& path, int format, int rate, int channels)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        qFatal("cannot write %s", qPrintable(path));
+    return file;
+}
+
 // A sung vowel: 220 Hz and its harmonics, with a little noise; written once
 // per format into a temporary folder and read from the page cache.
 QString FileOf(const TFormat& format)
@@ -61,13 +74,7 @@ QString FileOf(const TFormat& format)
     auto [entry, made] = paths.try_emplace(&format, dir.filePath(QString::fromLatin1(format.Name)));
     if (!made)
         return entry->second;
-    SF_INFO info{};
-    info.samplerate = format.Rate;
-    info.channels = format.Channels;
-    info.format = format.Format;
-    SNDFILE* file = sf_open(QFile::encodeName(entry->second).constData(), SFM_WRITE, &info);
-    if (!file)
-        qFatal("cannot write %s", format.Name);
+    SNDFILE* file = CreateSound(entry->second, format.Format, format.Rate, format.Channels);
     std::mt19937 noise(1);
     std::normal_distribution<double> hiss(0.0, 200.0);
     const auto frames = static_cast<sf_count_t>(FileSeconds * format.Rate);
@@ -164,13 +171,7 @@ QString HourFile()
             for (int i = 0; i < tableLength; ++i)
                 period[std::size_t(i)] += 1500.0 / h * formants * std::sin(2 * std::numbers::pi * h * i / tableLength);
         }
-        SF_INFO info{};
-        info.samplerate = HourRate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* sound = sf_open(QFile::encodeName(file).constData(), SFM_WRITE, &info);
-        if (!sound)
-            qFatal("cannot write %s", qPrintable(file));
+        SNDFILE* sound = CreateSound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, HourRate, 2);
         std::mt19937 noise(1);
         std::normal_distribution<double> hiss(0.0, 30.0);
         std::vector<short> chunk;
@@ -288,13 +289,7 @@ std::string RateFile(int rate)
     const QString path = dir.filePath(QStringLiteral("%1-1-16.wav").arg(rate));
     if (QFile::exists(path))
         return path.toStdString();
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file)
-        qFatal("cannot write %s", qPrintable(path));
+    SNDFILE* file = CreateSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1);
     std::vector<short> second(static_cast<std::size_t>(rate));
     for (std::size_t i = 0; i < second.size(); ++i)
         second[i] = static_cast<short>(std::lrint(8000 * std::sin(2 * std::numbers::pi * 200 * double(i) / rate)));
