@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr sf_count_t ChunkFrames = 65536; // frames decoded per read
+constexpr sf_count_t ChunkFrames = 65536; // frames decoded per read, at most
 
 // The frame at `seconds`, nearest with halves to even (the rounding mode in
 // force), clamped to the file; 64-bit, as hours of audio exceed int frames.
@@ -29,9 +29,16 @@ TBlockReader::TBlockReader(const QString& path, double fromSeconds, std::optiona
     FFirst = FrameAt(fromSeconds, FFile.SampleRate(), frames);
     FEnd = toSeconds ? FrameAt(*toSeconds, FFile.SampleRate(), frames) : frames;
     const double length = double(frames) / FFile.SampleRate();
-    if (FFirst >= frames)
-        throw TLtasError(
-            QStringLiteral("%1 is %2 s long: from %3 s on there is nothing").arg(path).arg(length).arg(fromSeconds));
+    if (FFirst >= frames) {
+        const QString cut = FFile.AnnouncedSeconds()
+            ? QStringLiteral(" (it is cut short: its header announces %1 s)").arg(*FFile.AnnouncedSeconds(), 0, 'f', 2)
+            : QString();
+        throw TLtasError(QStringLiteral("%1 is %2 s long: from %3 s on there is nothing%4")
+                             .arg(path)
+                             .arg(length)
+                             .arg(fromSeconds)
+                             .arg(cut));
+    }
     if (FFirst >= FEnd)
         throw TLtasError(
             QStringLiteral("%1: the range %2 s .. %3 s holds no sample").arg(path).arg(fromSeconds).arg(*toSeconds));
@@ -63,10 +70,14 @@ long long TBlockReader::ReadBlocks(const TBlockSink& onBlock, const TProgress& o
         taken = 0;
     };
 
+    // A chunk converts to at most ChunkFrames samples, whatever the rate.
+    const sf_count_t chunk = std::clamp<sf_count_t>(ChunkFrames * FFile.SampleRate() / SampleRate, 1, ChunkFrames);
     for (sf_count_t position = FFirst; position < FEnd;) {
-        const sf_count_t read = FFile.ReadMono(decoded, std::min(ChunkFrames, FEnd - position));
-        if (read == 0)
-            break; // the file ended before its header said
+        const sf_count_t read = FFile.ReadMono(decoded, std::min(chunk, FEnd - position));
+        if (read == 0) {
+            FEndedAt = position; // the file ended before its header said
+            break;
+        }
         position += read;
         resampler.Process(decoded, converted);
         cutBlocks();

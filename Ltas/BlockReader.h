@@ -35,9 +35,13 @@ public:
     long long ReadBlocks(const TBlockSink& onBlock, const TProgress& onProgress = {});
     // The file, with what has been read of it.
     const TSoundFile& File() const { return FFile; }
+    // The frame where decoding ended before the frames the file counts
+    // (its data stops short); unset when it did not.
+    std::optional<sf_count_t> EndedAt() const { return FEndedAt; }
 
 private:
     TSoundFile FFile;
     sf_count_t FFirst = 0; // first frame of the range
     sf_count_t FEnd = 0;   // frame after the range
+    std::optional<sf_count_t> FEndedAt;
 };

@@ -1,5 +1,7 @@
 #include "Ltas/LtasCsv.h"
 
+#include "Ltas/FileName.h"
+
 #include <algorithm>
 
 namespace {
@@ -10,7 +12,8 @@ constexpr int AmplitudeDecimals = 4; // well below one 16-bit sample unit
 
 QByteArray CsvField(const QString& text)
 {
-    QByteArray field = text.toUtf8();
+    // A file name as its bytes, even where they are not UTF-8.
+    QByteArray field = FileName::Bytes(text);
     if (!field.contains(',') && !field.contains('"') && !field.contains('\n') && !field.contains('\r'))
         return field;
     field.replace('"', "\"\"");

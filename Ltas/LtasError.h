@@ -14,11 +14,16 @@ public:
 
     explicit TLtasError(const QString& message, int exitCode = FailureExit)
         : TError(message)
+        , FText(message)
         , FExitCode(exitCode)
     {
     }
     int ExitCode() const { return FExitCode; }
+    // The message with the file names in it as given (what() holds them as
+    // UTF-8, which a name that is not UTF-8 does not survive).
+    const QString& Text() const { return FText; }
 
 private:
+    QString FText;
     int FExitCode;
 };

@@ -1,12 +1,15 @@
 #include "Ltas/LtasOptions.h"
 
+#include "Ltas/FileName.h"
 #include "Ltas/LtasError.h"
 #include "Spectrum/SpectrumAnalysis.h"
 
 #include <QRegularExpression>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -73,6 +76,9 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
 {
     TLtasOptions options;
     bool optionsEnded = false;
+    QStringList given;        // the options seen so far, each once
+    QString lastOutputOption; // the last output option and the name it took
+    QString lastOutputName;
     for (int i = 0; i < arguments.size(); ++i) {
         QString argument = arguments[i];
         if (!optionsEnded && argument == QLatin1String("-h")) {
@@ -106,6 +112,15 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             if (attached)
                 throw UsageError(QStringLiteral("%1 takes no value").arg(argument));
         };
+        // The second would silently win over the first.
+        if (given.contains(argument) && argument != QLatin1String("--help"))
+            throw UsageError(QStringLiteral("%1 is given twice; give it once").arg(argument));
+        given.append(argument);
+        const auto outputName = [&] {
+            lastOutputOption = argument;
+            lastOutputName = value();
+            return lastOutputName;
+        };
         if (argument == QLatin1String("--help")) {
             noValue();
             options.Help = true;
@@ -116,13 +131,13 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             noValue();
             options.Wide = true;
         } else if (argument == QLatin1String("--png")) {
-            options.PngPath = value();
+            options.PngPath = outputName();
         } else if (argument == QLatin1String("--size")) {
             options.PngSize = ParseSize(value());
         } else if (argument == QLatin1String("--csv")) {
-            options.CsvPath = value();
+            options.CsvPath = outputName();
         } else if (argument == QLatin1String("--measures")) {
-            options.MeasuresPath = value();
+            options.MeasuresPath = outputName();
         } else if (argument == QLatin1String("--channel")) {
             options.Channel = ParseChannel(value());
         } else if (argument == QLatin1String("--chart-average")) {
@@ -142,6 +157,13 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
     }
     if (options.Help || options.Version)
         return options;
+    // An existing file taken as an output's name was most likely the recording.
+    std::error_code error;
+    if (options.Files.isEmpty() && !lastOutputName.isEmpty()
+        && std::filesystem::is_regular_file(FileName::Path(lastOutputName), error))
+        throw UsageError(QStringLiteral("no input file: %1 was taken as the output of %2; give the output's name, "
+                                        "then the recording (see --help)")
+                             .arg(lastOutputName, lastOutputOption));
     if (options.Files.isEmpty())
         throw UsageError(QStringLiteral("no input file (see --help)"));
     if (options.Files.size() > 2)
@@ -169,7 +191,8 @@ QString LtasHelpText()
                           "The long-term average spectrum (LTAS) of a recording, as voice science\n"
                           "computes it: the file (any format libsndfile reads: WAV, FLAC, Ogg, ...)\n"
                           "is mixed to mono, converted to 16000 Hz and cut into blocks of 128 ms\n"
-                          "(2048 samples) every 64 ms; each block is tapered with a Hann window and\n"
+                          "(2048 samples) every 64 ms; each block, less its mean (a recorder's\n"
+                          "constant offset adds nothing), is tapered with a Hann window and\n"
                           "transformed, and the result is the average power (root mean square, in\n"
                           "16-bit sample units) of every 15.625 Hz band over the blocks whose peak\n"
                           "reaches the noise gate, unweighted. A second file is averaged the same way\n"
@@ -179,7 +202,8 @@ QString LtasHelpText()
                           "\n"
                           "With --chart-average it is instead the average of what Vorlena's live\n"
                           "chart shows: 512-sample blocks (32 ms), no window, the chart's weights\n"
-                          "1 - e^(-0.08 i), which lower the lowest bins.\n"
+                          "1 - e^(-0.08 i), which lower the lowest bins, and an offset kept as the\n"
+                          "chart keeps it.\n"
                           "\n"
                           "Options:\n"
                           "  --png FILE|-  draw the chart into a PNG picture, or to standard output\n"
@@ -224,10 +248,15 @@ QString LtasHelpText()
                           "only one output can go there. The number of blocks averaged and the gate\n"
                           "are reported on standard error, with a warning when fewer than a fifth of\n"
                           "the blocks pass or more than 1 % of the samples are at full scale, and a\n"
-                          "progress line for long files when standard error is a terminal. An output\n"
-                          "may replace only a file of its own kind by name (.png, .csv), and a CSV\n"
-                          "only when this command wrote it, never an input; a terminal, pipe or\n"
-                          "device is written directly.\n"
+                          "progress line for long files when standard error is a terminal; a file\n"
+                          "cut short is analysed with a warning naming the seconds there and the\n"
+                          "seconds its header announces. An output's name ends in its kind (.png,\n"
+                          "or .csv for --csv and --measures) unless it is - or a device; it may\n"
+                          "replace only a file of its own kind by name, and a CSV only when this\n"
+                          "command wrote it, never an input. Every output is written whole beside its\n"
+                          "place and all are put in place together once all are written, so a run\n"
+                          "that fails changes no file; a link is replaced through its target, and a\n"
+                          "terminal, pipe or device is written directly. Each option is given once.\n"
                           "\n"
                           "Examples:\n"
                           "  vorlena-ltas take1.wav > take1.csv\n"
@@ -239,7 +268,8 @@ QString LtasHelpText()
                           "sample that is not a number, infinite or beyond 16 times full scale, its\n"
                           "range is empty or silent, its channels cancel out in the mono mix, no\n"
                           "block passes the gate or an output cannot be written, 2 for a command\n"
-                          "line it cannot use.\n");
+                          "line it cannot use (an option given twice, an output named not as its\n"
+                          "kind).\n");
 }
 
 QString LtasVersionText()

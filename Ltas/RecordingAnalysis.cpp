@@ -4,9 +4,10 @@
 #include "Ltas/LtasError.h"
 #include "Ltas/ProgressLine.h"
 #include "Ltas/Resampler.h"
-#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/ChartSpectrum.h"
 #include "VoiceAnalysis/LtasAverage.h"
 #include "VoiceAnalysis/PitchTracker.h"
+#include "VoiceAnalysis/VoiceSpectrum.h"
 #include "desktop/Terminal.h"
 
 #include <cmath>
@@ -38,10 +39,8 @@ QString GateText(const TLtasAverage& average)
 // passed the gate.
 std::vector<double> PowerOf(const TLtasAverage& average, std::size_t bandPoints)
 {
-    std::vector<double> power = average.Mean();
+    std::vector<double> power = average.MeanPower();
     power.resize(std::min(power.size(), bandPoints));
-    for (double& value : power)
-        value *= value;
     return power;
 }
 
@@ -108,9 +107,14 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                                         "other upside down); choose one with --channel 1 .. --channel %2")
                              .arg(path)
                              .arg(file.Channels()));
-    if (average.BlocksSilent() == average.BlocksSeen())
+    if (file.NonZeroSamples() == 0)
         throw TLtasError(
             QStringLiteral("%1 is silent: every sample of its %2 blocks is 0").arg(path).arg(average.BlocksSeen()));
+    if (average.BlocksSilent() == average.BlocksSeen())
+        throw TLtasError(QStringLiteral("%1: none of its %2 blocks holds sound: what is not 0 is a constant offset "
+                                        "or lies past the last whole block")
+                             .arg(path)
+                             .arg(average.BlocksSeen()));
     std::vector<double> mean = average.Mean();
     if (mean.empty())
         throw TLtasError(QStringLiteral("%1: no block of %2 reaches the noise gate %3; give a lower --gate")
@@ -141,6 +145,20 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                                             "average stands for only %2 ms of the recording; see --gate")
                                  .arg(path)
                                  .arg(average.BlocksUsed() * blockStep * 1000 / TBlockReader::SampleRate));
+    const auto seconds = [&](double value) { return QString::number(value, 'f', 2); };
+    const double there = double(file.Frames()) / file.SampleRate();
+    if (file.AnnouncedSeconds())
+        result.Report.append(QStringLiteral("%1: warning: cut short: its header announces %2 s, %3 s are there; "
+                                            "what is there is analysed")
+                                 .arg(path, seconds(*file.AnnouncedSeconds()), seconds(there)));
+    else if (reader.EndedAt())
+        result.Report.append(QStringLiteral("%1: warning: cut short: its header announces %2 s, %3 s could be "
+                                            "decoded; what is there is analysed")
+                                 .arg(path, seconds(there), seconds(double(*reader.EndedAt()) / file.SampleRate())));
+    else if (file.OggEndMissing())
+        result.Report.append(QStringLiteral("%1: warning: cut short: its Ogg stream stops after %2 s without its "
+                                            "last page, so how long it was is not known; what is there is analysed")
+                                 .arg(path, seconds(there)));
     if (file.SamplesRead() > 0 && double(file.FullScaleSamples()) > MostClippedShare * double(file.SamplesRead()))
         result.Report.append(
             QStringLiteral("%1: warning: %2 % of the samples are at full scale: levels above 2 kHz "

@@ -2,11 +2,13 @@
 
 #include "Ltas/LtasError.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr std::size_t FlushChunk = 4096; // samples per call while draining
+constexpr std::size_t MostRoom = 65536;  // output samples asked of one call, at most
 
 } // namespace
 
@@ -41,7 +43,15 @@ void TResampler::Process(const std::vector<float>& input, std::vector<float>& ou
     // soxr takes a null input as the end of the signal.
     if (input.empty())
         return;
-    run(input.data(), input.size(), output);
+    if (!FLevelKnown) {
+        for (float sample : input)
+            FLevel += double(sample) / double(input.size());
+        FLevelKnown = true;
+    }
+    FShifted.resize(input.size());
+    for (std::size_t i = 0; i < input.size(); ++i)
+        FShifted[i] = float(double(input[i]) - FLevel);
+    run(FShifted.data(), FShifted.size(), output);
 }
 
 void TResampler::Flush(std::vector<float>& output)
@@ -52,9 +62,11 @@ void TResampler::Flush(std::vector<float>& output)
 
 void TResampler::run(const float* input, std::size_t length, std::vector<float>& output)
 {
-    // Room for what this input yields plus some of the filter's backlog; a
-    // full buffer means soxr has more, so it is called again.
-    const std::size_t room = static_cast<std::size_t>(std::ceil(double(length) * FRatio)) + FlushChunk;
+    // Room for what this input yields plus some of the filter's backlog, but
+    // never more than MostRoom whatever the rates; a full buffer means soxr
+    // has more, so it is called again.
+    const std::size_t room = std::min(static_cast<std::size_t>(std::ceil(double(length) * FRatio)), MostRoom)
+        + FlushChunk;
     std::size_t consumed = 0;
     for (;;) {
         const std::size_t start = output.size();
@@ -64,6 +76,8 @@ void TResampler::run(const float* input, std::size_t length, std::vector<float>&
         const soxr_error_t error = soxr_process(FSoxr, rest, length - consumed, &used, output.data() + start, room,
                                                 &produced);
         output.resize(start + produced);
+        for (std::size_t i = start; i < output.size(); ++i)
+            output[i] = float(double(output[i]) + FLevel);
         if (error)
             throw TLtasError(QStringLiteral("sample-rate conversion failed: %1").arg(QString::fromLatin1(error)));
         consumed += used;

@@ -6,8 +6,12 @@
 
 // Streaming sample-rate conversion of a mono signal with soxr's high quality
 // (20-bit, linear phase) and a passband widened to 98 % of the lower Nyquist
-// frequency; a signal already at the output rate passes through untouched. Output follows input without the filter's
-// delay: the first output sample is the one at the first input sample's time.
+// frequency; a signal already at the output rate passes through untouched.
+// Output follows input without the filter's delay: the first output sample
+// is the one at the first input sample's time. The filter starts and ends
+// in silence, so a recording's constant offset would ring as a step at
+// either end: the first chunk's mean is taken off before the filter and put
+// back after it.
 class TResampler
 {
 public:
@@ -32,4 +36,7 @@ private:
 
     soxr_t FSoxr = nullptr; // null: the rates are equal
     double FRatio = 1.0;    // output samples per input sample
+    double FLevel = 0;      // the first chunk's mean, kept off the filter
+    bool FLevelKnown = false;
+    std::vector<float> FShifted; // the input less FLevel
 };

@@ -2,12 +2,14 @@
 
 #include "Ltas/LtasError.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "Ltas/FileName.h"
+#include "Ltas/HeaderLength.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -23,16 +25,17 @@ TSoundFile::TSoundFile(const QString& path, int channel)
     : FPath(path)
     , FChannel(channel)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(FileName::Path(path), statusError);
+    if (std::filesystem::is_directory(status))
         throw TLtasError(QStringLiteral("cannot read %1: it is a folder, not a sound file").arg(path));
     // libsndfile's own words for these ("System error", "Format not
     // recognised") do not say what is wrong with the file.
-    if (!info.exists())
+    if (!std::filesystem::exists(status))
         throw TLtasError(QStringLiteral("%1: no such file").arg(path));
-    if (info.isFile() && info.size() == 0)
+    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(FileName::Path(path), statusError) == 0)
         throw TLtasError(QStringLiteral("%1 is empty (0 bytes)").arg(path));
-    FFile = sf_open(QFile::encodeName(path).constData(), SFM_READ, &FInfo);
+    FFile = sf_open(FileName::Bytes(path).constData(), SFM_READ, &FInfo);
     if (!FFile) {
         const int error = sf_error(nullptr);
         const QString reason = error == SF_ERR_UNRECOGNISED_FORMAT || error == SF_ERR_MALFORMED_FILE
@@ -44,6 +47,23 @@ TSoundFile::TSoundFile(const QString& path, int channel)
         sf_close(FFile);
         throw TLtasError(QStringLiteral("cannot read %1: no sample rate or no channel").arg(path));
     }
+    if (FInfo.samplerate < LowestRate || FInfo.samplerate > HighestRate) {
+        sf_close(FFile);
+        throw TLtasError(QStringLiteral("cannot read %1: its header says %2 Hz, a rate no recording has (%3 Hz "
+                                        "to %4 MHz): the header is damaged")
+                             .arg(path)
+                             .arg(FInfo.samplerate)
+                             .arg(LowestRate)
+                             .arg(HighestRate / 1000000));
+    }
+    const THeaderLength header = THeaderLength::Of(path, FInfo.samplerate);
+    // An Ogg stream cut short has no length libsndfile can tell: it ends
+    // where its last whole page does.
+    if (FInfo.frames == SF_COUNT_MAX && header.OggLastFrame)
+        FInfo.frames = *header.OggLastFrame;
+    FOggEndMissing = header.OggEndMissing;
+    if (header.AnnouncedSeconds && *header.AnnouncedSeconds > (double(FInfo.frames) + 1) / FInfo.samplerate)
+        FAnnouncedSeconds = header.AnnouncedSeconds;
     if (FChannel > FInfo.channels) {
         sf_close(FFile);
         throw TLtasError(QStringLiteral("%1 has %2 channel(s): there is no channel %3")
@@ -83,6 +103,7 @@ sf_count_t TSoundFile::ReadMono(std::vector<float>& mono, sf_count_t maxFrames)
     const float scale = FullScale / static_cast<float>(used);
     const float mean = 1.0f / static_cast<float>(used);
     long long fullScale = 0;
+    long long nonZero = 0;
     bool refused = false;
     // Squares are summed per chunk, in two alternating sums each, so the
     // loop does not wait on one long chain of additions.
@@ -96,6 +117,7 @@ sf_count_t TSoundFile::ReadMono(std::vector<float>& mono, sf_count_t maxFrames)
             // Also true for NaN; the sample is named below, off the hot loop.
             refused |= !(magnitude <= MostFullScales);
             fullScale += magnitude >= FullScaleMagnitude;
+            nonZero += sample != 0.0f;
             squares += sample * sample;
             sum += sample;
         }
@@ -111,6 +133,7 @@ sf_count_t TSoundFile::ReadMono(std::vector<float>& mono, sf_count_t maxFrames)
                 if (const float sample = FInterleaved[f * channels + c]; !(std::abs(sample) <= MostFullScales))
                     refuse(sample, FPosition + sf_count_t(f));
     FFullScaleSamples += fullScale;
+    FNonZeroSamples += nonZero;
     FSamplesRead += frames * sf_count_t(end - first);
     FFramesRead += frames;
     FPosition += frames;

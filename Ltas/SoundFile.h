@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <optional>
 #include <vector>
 
 // One sound file in any format libsndfile reads, read front to back as a
@@ -19,10 +20,15 @@ public:
     // Float recordings may pass full scale before a limiter; 24 dB beyond
     // it is no longer sound but damaged or mislabelled data.
     static constexpr float MostFullScales = 16.0f;
+    // Sample rates outside these are a damaged header, not a recording:
+    // converting them would take memory out of all proportion to the file.
+    static constexpr int LowestRate = 1000;     // Hz
+    static constexpr int HighestRate = 1000000; // Hz
 
     // channel: 1 .. Channels() for that channel alone, 0 for the mean of
     // all. Throws TLtasError naming the file and the reason in the user's
-    // terms (no such file, empty, not a sound file, no such channel).
+    // terms (no such file, empty, not a sound file, a sample rate no
+    // recording has, no such channel).
     explicit TSoundFile(const QString& path, int channel = 0);
     ~TSoundFile();
     TSoundFile(const TSoundFile&) = delete;
@@ -31,6 +37,10 @@ public:
     int SampleRate() const { return FInfo.samplerate; }
     int Channels() const { return FInfo.channels; }
     sf_count_t Frames() const { return FInfo.frames; }
+    // A file cut short: the seconds its header announces where more than
+    // Frames() are there; whether it is an Ogg stream without its last page.
+    std::optional<double> AnnouncedSeconds() const { return FAnnouncedSeconds; }
+    bool OggEndMissing() const { return FOggEndMissing; }
 
     // Moves to frame `frame` (below Frames()); throws TLtasError when the
     // format cannot seek there.
@@ -45,6 +55,8 @@ public:
     // how many, and how many are at full scale, as a clipped recording holds.
     long long SamplesRead() const { return FSamplesRead; }
     long long FullScaleSamples() const { return FFullScaleSamples; }
+    // Of those, how many are not 0: none in a silent recording.
+    long long NonZeroSamples() const { return FNonZeroSamples; }
     // Mean squares of what was read: of the channels one by one, averaged,
     // and of the mono signal made of them.
     double ChannelsMeanSquare() const;
@@ -61,6 +73,9 @@ private:
     std::vector<float> FInterleaved;
     long long FSamplesRead = 0;
     long long FFullScaleSamples = 0;
+    long long FNonZeroSamples = 0;
+    std::optional<double> FAnnouncedSeconds;
+    bool FOggEndMissing = false;
     long long FFramesRead = 0;
     double FChannelsSquares = 0; // in libsndfile's float units
     double FMonoSquares = 0;

@@ -1,3 +1,4 @@
+#include "Ltas/FileName.h"
 #include "Ltas/LtasCommand.h"
 
 #include <QApplication>
@@ -25,5 +26,10 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QtHandler = qInstallMessageHandler(DropRuntimeDirWarning);
     QApplication application(argc, argv);
-    return RunLtas(QApplication::arguments().mid(1));
+    // As bytes: QApplication::arguments() would turn a name that is not
+    // UTF-8 into another one. What Qt took for itself is gone from argv.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(FileName::FromBytes(QByteArray(argv[i])));
+    return RunLtas(arguments);
 }

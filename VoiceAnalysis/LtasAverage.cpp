@@ -95,17 +95,32 @@ void TLtasAverage::chooseRecordingGate()
     FBlocksUsed = FBands.SumFrom(first, FSum);
 }
 
-std::vector<double> TLtasAverage::Mean() const
+std::vector<double> TLtasAverage::meanTerms() const
 {
     if (FBlocksUsed == 0)
         return {};
     std::vector<double> mean = FSum;
-    for (double& value : mean) {
+    for (double& value : mean)
         value /= double(FBlocksUsed);
-        if (FMean == TLtasMean::Power)
-            value = std::sqrt(value);
-    }
     return mean;
+}
+
+std::vector<double> TLtasAverage::Mean() const
+{
+    std::vector<double> mean = meanTerms();
+    if (FMean == TLtasMean::Power)
+        for (double& value : mean)
+            value = std::sqrt(value);
+    return mean;
+}
+
+std::vector<double> TLtasAverage::MeanPower() const
+{
+    std::vector<double> power = meanTerms();
+    if (FMean == TLtasMean::Amplitude)
+        for (double& value : power)
+            value *= value;
+    return power;
 }
 
 double TLtasAverage::Peak(std::span<const double> spectrum)

@@ -61,6 +61,10 @@ public:
     long long BlocksSilent() const { return FBlocksSilent; }
     // NumPoints values; empty when no block passed the gate.
     std::vector<double> Mean() const;
+    // The same as power, the mean square itself for a power average (what
+    // the measures take, not the root of it squared again); the square of
+    // the mean amplitude otherwise.
+    std::vector<double> MeanPower() const;
 
     // A weighted spectrum's peak as the chart's PeakY sees it for a trace
     // whose values are non-negative and whose element 0 is 0: the largest
@@ -72,6 +76,8 @@ private:
     void endCalibration();
     void accumulate(const std::vector<double>& spectrum, double peak);
     void chooseRecordingGate();
+    // The mean of the terms summed: of the squares or of the values.
+    std::vector<double> meanTerms() const;
 
     int FNumPoints;
     int FGatePoints;

@@ -1,6 +1,6 @@
 #include "VoiceAnalysis/PitchTracker.h"
 
-#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/VoiceSpectrum.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Ltas/BlockReader.h"
 #include "Ltas/RecordingAnalysis.h"
 #include "Ltas/SoundFile.h"
-#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/ChartSpectrum.h"
 #include "VoiceAnalysis/LtasAverage.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +31,8 @@
 // --measures against `sox FILE -n stat` and Praat's To Ltas on the same
 // file: each run's CPU seconds ("cpu_s") and peak resident memory
 // ("peak_mb"), run once each (the goal: at most 4 times sox's CPU and 60 MB,
-// at least 5 times less CPU than Praat).
+// at least 5 times less CPU than Praat). And the command's peak memory on
+// ten seconds at 1000 Hz, 16 kHz and 1 MHz ("BM_RateMemory").
 extern char** environ;
 
 namespace {
@@ -51,6 +52,19 @@ constexpr TFormat Formats[] = {
     {"48000-1-16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1},
 };
 
+// A new sound file for writing; the benchmark stops when it cannot be made.
+SNDFILE* CreateSound(const QString& path, int format, int rate, int channels)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        qFatal("cannot write %s", qPrintable(path));
+    return file;
+}
+
 // A sung vowel: 220 Hz and its harmonics, with a little noise; written once
 // per format into a temporary folder and read from the page cache.
 QString FileOf(const TFormat& format)
@@ -60,13 +74,7 @@ QString FileOf(const TFormat& format)
     auto [entry, made] = paths.try_emplace(&format, dir.filePath(QString::fromLatin1(format.Name)));
     if (!made)
         return entry->second;
-    SF_INFO info{};
-    info.samplerate = format.Rate;
-    info.channels = format.Channels;
-    info.format = format.Format;
-    SNDFILE* file = sf_open(QFile::encodeName(entry->second).constData(), SFM_WRITE, &info);
-    if (!file)
-        qFatal("cannot write %s", format.Name);
+    SNDFILE* file = CreateSound(entry->second, format.Format, format.Rate, format.Channels);
     std::mt19937 noise(1);
     std::normal_distribution<double> hiss(0.0, 200.0);
     const auto frames = static_cast<sf_count_t>(FileSeconds * format.Rate);
@@ -163,13 +171,7 @@ QString HourFile()
             for (int i = 0; i < tableLength; ++i)
                 period[std::size_t(i)] += 1500.0 / h * formants * std::sin(2 * std::numbers::pi * h * i / tableLength);
         }
-        SF_INFO info{};
-        info.samplerate = HourRate;
-        info.channels = 2;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        SNDFILE* sound = sf_open(QFile::encodeName(file).constData(), SFM_WRITE, &info);
-        if (!sound)
-            qFatal("cannot write %s", qPrintable(file));
+        SNDFILE* sound = CreateSound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, HourRate, 2);
         std::mt19937 noise(1);
         std::normal_distribution<double> hiss(0.0, 30.0);
         std::vector<short> chunk;
@@ -280,8 +282,47 @@ void BM_Hour(benchmark::State& state)
     state.counters["peak_mb"] = usage.PeakMegabytes;
 }
 
+// Ten seconds of a 200 Hz tone at `rate`, written once per rate.
+std::string RateFile(int rate)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("%1-1-16.wav").arg(rate));
+    if (QFile::exists(path))
+        return path.toStdString();
+    SNDFILE* file = CreateSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1);
+    std::vector<short> second(static_cast<std::size_t>(rate));
+    for (std::size_t i = 0; i < second.size(); ++i)
+        second[i] = static_cast<short>(std::lrint(8000 * std::sin(2 * std::numbers::pi * 200 * double(i) / rate)));
+    for (int s = 0; s < 10; ++s)
+        sf_writef_short(file, second.data(), rate);
+    sf_close(file);
+    return path.toStdString();
+}
+
+// The command's peak memory at the lowest and highest rates it reads and at
+// its own: the conversion takes bounded chunks, so it stays the same.
+void BM_RateMemory(benchmark::State& state)
+{
+    const int rate = int(state.range(0));
+    const std::vector<std::string> command{VORLENA_LTAS, "--measures", "-", RateFile(rate)};
+    state.SetLabel(std::to_string(rate) + " Hz");
+    TChildUsage usage;
+    for (auto _ : state) {
+        const std::optional<TChildUsage> run = RunMeasured(command);
+        if (!run) {
+            state.SkipWithError("vorlena-ltas failed");
+            return;
+        }
+        usage = *run;
+        state.SetIterationTime(usage.CpuSeconds);
+    }
+    state.counters["cpu_s"] = usage.CpuSeconds;
+    state.counters["peak_mb"] = usage.PeakMegabytes;
+}
+
 } // namespace
 
+BENCHMARK(BM_RateMemory)->Arg(1000)->Arg(16000)->Arg(1000000)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Hour)->DenseRange(Measures, PraatLtas)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ReadFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartLtas)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,9 @@
 #include "Ltas/tests/SoundFixture.h"
 
 #include "Ltas/BlockReader.h"
-#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/ChartSpectrum.h"
 #include "VoiceAnalysis/LtasAverage.h"
+#include "VoiceAnalysis/VoiceSpectrum.h"
 
 #include <QFile>
 #include <QTest>

@@ -13,8 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <numbers>
+#include <set>
+#include <string>
 
 // The built command as a user runs it: what it writes where, its reports,
 // and its refusals, each a single line with its own exit code, leaving the
@@ -92,6 +96,23 @@ private slots:
         WriteSound(path("high.wav"), Wav16, 16000, 1, 3.0, [](double t, int) {
             return t < 1.5 ? Tone(1000, 3000, t) : Tone(6000, 8000, t) + Tone(1000, 100, t);
         });
+        // Silent but for its very last sample, past the last whole block.
+        WriteSound(path("lastonly.wav"), Wav16, 16000, 1, 3.0,
+                   [](double t, int) { return t >= 3.0 - 1.5 / 16000 ? 1000.0 : 0.0; });
+        // me.wav with a damaged header that says 1 Hz, or 2 MHz.
+        for (const auto& [name, rate] : {std::pair{"onehz.wav", 1u}, std::pair{"twomhz.wav", 2000000u}}) {
+            QVERIFY(QFile::copy(path("me.wav"), path(name)));
+            QFile header(path(name));
+            QVERIFY(header.open(QIODevice::ReadWrite) && header.seek(24));
+            QByteArray fields; // the rate, then the bytes a second, little-endian
+            for (const unsigned value : {rate, 2 * rate})
+                for (int shift = 0; shift < 32; shift += 8)
+                    fields.append(char((value >> shift) & 0xFF));
+            QCOMPARE(header.write(fields), qint64(8));
+        }
+        QFile measures(path("measures.csv"));
+        QVERIFY(measures.open(QIODevice::WriteOnly));
+        measures.write("measure,earlier.wav\r\n");
         WriteSound(path("phone.wav"), Wav16, 8000, 1, 3.0, [](double t, int) {
             double value = 0;
             for (int h = 1; h * 150 < 3800; ++h)
@@ -537,6 +558,36 @@ private slots:
         row("csv over the template",
             {QStringLiteral("--csv"), QStringLiteral("./teacher.flac"), me, QStringLiteral("teacher.flac")}, 2,
             "will not overwrite the input teacher.flac");
+        // Careless lines: an output named as another kind, given twice, or
+        // forgotten, so the recording was taken for it.
+        row("measures into a new picture's name", {QStringLiteral("--measures"), QStringLiteral("new.png"), me}, 2,
+            "--measures new.png: the name of a CSV file ends in .csv");
+        row("measures into a new recording's name",
+            {QStringLiteral("--measures"), QStringLiteral("take.wav"), me, QStringLiteral("teacher.flac")}, 2,
+            "--measures take.wav: the name of a CSV file ends in .csv");
+        row("measures over a recording, two more given",
+            {QStringLiteral("--measures"), me, QStringLiteral("teacher.flac"), QStringLiteral("phone.wav")}, 2,
+            "will not replace me.wav, which exists and is not a CSV file by its name; "
+            "did you mean --measures measures.csv me.wav teacher.flac phone.wav?");
+        row("CSV into a picture's name", {QStringLiteral("--csv"), QStringLiteral("ltas.png"), me}, 2,
+            "--csv ltas.png: the name of a CSV file ends in .csv");
+        row("picture with no suffix", {QStringLiteral("--png"), QStringLiteral("chart"), me}, 2,
+            "--png chart: the name of a PNG picture ends in .png");
+        row("picture given twice",
+            {QStringLiteral("--png"), QStringLiteral("a.png"), QStringLiteral("--png=b.png"), me}, 2,
+            "--png is given twice; give it once");
+        row("gate given twice", {QStringLiteral("--gate"), QStringLiteral("0"), QStringLiteral("--gate=9"), me}, 2,
+            "--gate is given twice");
+        row("measures' output forgotten", {QStringLiteral("--measures"), me}, 2,
+            "no input file: me.wav was taken as the output of --measures");
+        row("input forgotten", {QStringLiteral("--png"), QStringLiteral("new.png")}, 2, "no input file (see --help)");
+        row("header says 1 Hz", {QStringLiteral("onehz.wav")}, 1,
+            "cannot read onehz.wav: its header says 1 Hz, a rate no recording has (1000 Hz to 1 MHz): the header is "
+            "damaged");
+        row("header says 2 MHz", {QStringLiteral("twomhz.wav")}, 1,
+            "cannot read twomhz.wav: its header says 2000000 Hz, a rate no recording has");
+        row("silent but for its last sample", {QStringLiteral("lastonly.wav")}, 1,
+            "lastonly.wav: none of its 46 blocks holds sound");
         row("png and csv the same",
             {QStringLiteral("--png"), QStringLiteral("x"), QStringLiteral("--csv"), QStringLiteral("x"), me}, 2,
             "--png and --csv name the same file x");
@@ -630,6 +681,12 @@ private slots:
             << disk << 4096 << csv << earlier << "cannot write o.csv: " + noSpace;
         QTest::newRow("picture, disk fills part way")
             << disk << 4096 << png << QByteArray() << "cannot write o.png: " + noSpace;
+        // Together: the picture fits, the CSV after it does not, so neither is put in place.
+        QTest::newRow("picture fits, CSV over an earlier one does not")
+            << disk << 8192
+            << QStringList{QStringLiteral("--png"), QStringLiteral("o.png"), QStringLiteral("--size=1x1"),
+                           QStringLiteral("--csv"), QStringLiteral("o.csv")}
+            << earlier << "cannot write o.csv: " + noSpace;
         QTest::newRow("measures, disk full")
             << disk << 0 << QStringList{QStringLiteral("--measures"), QStringLiteral("o.csv")} << QByteArray()
             << "cannot write o.csv: " + noSpace;
@@ -721,6 +778,13 @@ private slots:
             "cannot write the measures table to standard output: No space left on device");
         row("device named", {QStringLiteral("--csv"), QStringLiteral("/dev/full")},
             "cannot write /dev/full: No space left on device");
+        // Together: the file output is not put in place either.
+        row("picture to a full device, CSV over an earlier one",
+            {QStringLiteral("--csv"), QStringLiteral("old.csv"), QStringLiteral("--png"), QStringLiteral("/dev/full")},
+            "cannot write /dev/full: No space left on device");
+        row("measures table to a full standard output, measures over earlier ones",
+            {QStringLiteral("--measures"), QStringLiteral("measures.csv")},
+            "cannot write the measures table to standard output: No space left on device");
     }
     void outputToAFullDevice()
     {
@@ -728,6 +792,8 @@ private slots:
         QFETCH(QString, reason);
         if (!QFile::exists(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full here");
+        const QDir dir(FDir.path());
+        const auto before = Snapshot(dir);
         const TLtasRun run = RunLtasCommandThrough({QStringLiteral("sh"), QStringLiteral("-c"),
                                                     QStringLiteral("exec \"$@\" >/dev/full"), QStringLiteral("sh")},
                                                    QStringList{QStringLiteral("--gate=0")} + arguments
@@ -735,7 +801,109 @@ private slots:
                                                    FDir.path());
         QVERIFY2(run.ReportLines() == QStringList{QStringLiteral("vorlena-ltas: ") + reason}, run.Err.constData());
         QCOMPARE(run.ExitCode, 1);
-        QFile::remove(path("m.csv"));
+        QCOMPARE(Snapshot(dir), before);
+        QCOMPARE(QDir(FDir.path()).entryList(QDir::Hidden | QDir::Files).size(), before.size());
+    }
+
+    // A file cut short, its header announcing 20 s of which 1 s is there:
+    // analysed, with a warning naming both. An Ogg stream announces no
+    // length; cut, it ends without its last page.
+    void cutShortIsSaid_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("warning");
+        const QString announced = QStringLiteral(
+            ": warning: cut short: its header announces 20.00 s, 1.00 s are there");
+        QTest::newRow("WAV") << Wav16 << "cut.wav" << announced;
+        QTest::newRow("AIFF") << (SF_FORMAT_AIFF | SF_FORMAT_PCM_16) << "cut.aiff" << announced;
+        QTest::newRow("Ogg") << (SF_FORMAT_OGG | SF_FORMAT_VORBIS) << "cut.ogg"
+                             << ": warning: cut short: its Ogg stream stops after ";
+    }
+    void cutShortIsSaid()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, name);
+        QFETCH(QString, warning);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString file = QDir(work.path()).filePath(name);
+        WriteSound(file, format, 16000, 1, 20.0, [](double t, int) { return Tone(1000, 8000, t); });
+        QFile cut(file);
+        const qint64 size = cut.size();
+        // PCM: the header and one second of samples; Ogg: its first half.
+        const qint64 kept = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? size - 19 * 32000 : size / 2;
+        QVERIFY(cut.resize(kept));
+        const TLtasRun run = RunLtasCommand({QStringLiteral("--gate=0"), name}, work.path());
+        QCOMPARE(run.ExitCode, 0);
+        const QStringList reports = run.ReportLines();
+        QCOMPARE(reports.size(), 2);
+        QVERIFY2(reports[1].startsWith(QStringLiteral("vorlena-ltas: ") + name + warning), qPrintable(reports[1]));
+        QVERIFY(reports[1].endsWith(QStringLiteral("what is there is analysed")));
+        if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
+            QVERIFY2(reports[0].startsWith(QStringLiteral("vorlena-ltas: %1: 15 of 15 blocks").arg(name)),
+                     qPrintable(reports[0]));
+        const TLtasRun past = RunLtasCommand({QStringLiteral("--from=5"), name}, work.path());
+        QCOMPARE(past.ExitCode, 1);
+        if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16)
+            QCOMPARE(past.ReportLines(),
+                     QStringList{QStringLiteral("vorlena-ltas: %1 is 1 s long: from 5 s on there is nothing (it is cut "
+                                                "short: its header announces 20.00 s)")
+                                     .arg(name)});
+        // Whole, the same file says nothing of the kind.
+        WriteSound(file, format, 16000, 1, 20.0, [](double t, int) { return Tone(1000, 8000, t); });
+        QCOMPARE(RunLtasCommand({QStringLiteral("--gate=0"), name}, work.path()).ReportLines().size(), 1);
+    }
+
+    // A name that is not UTF-8 (Latin-2 "nagranie\xb3.wav", as old Polish
+    // disks hold) opens, and the output gets exactly the name given; the
+    // reports name it by its bytes.
+    void namesAreBytes()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString script = QStringLiteral("in=$(printf 'nagranie\\263.wav') out=$(printf 'wynik\\263.csv')\n"
+                                              "cp \"$0\" \"$in\" && exec \"$@\" --gate=0 --csv \"$out\" \"$in\"");
+        const TLtasRun run = RunLtasCommandThrough({QStringLiteral("sh"), QStringLiteral("-c"), script, path("me.wav")},
+                                                   {}, work.path());
+        QVERIFY2(run.ExitCode == 0, run.Err.constData());
+        QVERIFY2(run.Err.startsWith("vorlena-ltas: nagranie\xb3.wav: 46 of 46 blocks averaged"), run.Err.constData());
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(work.path()).toStdString()))
+            names.insert(entry.path().filename().string());
+        QCOMPARE(names, (std::set<std::string>{"nagranie\xb3.wav", "wynik\xb3.csv"}));
+        std::ifstream csv(QFile::encodeName(work.path()).toStdString() + "/wynik\xb3.csv");
+        std::string header;
+        QVERIFY(std::getline(csv, header));
+        QCOMPARE(header, std::string("frequency_hz,nagranie\xb3.wav\r"));
+    }
+
+    // A link to an earlier output: its target is replaced by a new file
+    // renamed over it, never written in place (a second, hard link to the
+    // old file keeps the old bytes); the link stays a link.
+    void linkReplacedThroughItsTarget()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QDir dir(work.path());
+        const QByteArray earlier("frequency_hz,earlier.wav\r\n");
+        QFile target(dir.filePath(QStringLiteral("target.csv")));
+        QVERIFY(target.open(QIODevice::WriteOnly) && target.write(earlier) == earlier.size());
+        target.close();
+        std::filesystem::create_hard_link(QFile::encodeName(target.fileName()).toStdString(),
+                                          QFile::encodeName(dir.filePath(QStringLiteral("witness.csv"))).toStdString());
+        QVERIFY(QFile::link(QStringLiteral("target.csv"), dir.filePath(QStringLiteral("link.csv"))));
+        const TLtasRun run = RunLtasCommand({QStringLiteral("--gate=0"), QStringLiteral("--csv"),
+                                             QStringLiteral("link.csv"), path("me.wav")},
+                                            work.path());
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.csv"))).isSymLink());
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QVERIFY(target.readAll().startsWith("frequency_hz," + QFile::encodeName(path("me.wav")) + "\r\n"));
+        QFile witness(dir.filePath(QStringLiteral("witness.csv")));
+        QVERIFY(witness.open(QIODevice::ReadOnly));
+        QCOMPARE(witness.readAll(), earlier);
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
     }
 
 private:

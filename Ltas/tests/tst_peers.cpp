@@ -282,6 +282,7 @@ enum class TMaterial {
     Spoken,    // a sustained spoken vowel, 44.1 kHz
     Sung,      // a sung vowel with vibrato, 48 kHz
     Notes,     // three sung notes with vibrato, 44.1 kHz
+    Offset,    // the sung vowel with a recorder's offset of 0.3 % of full scale; Praat gets it without
 };
 
 } // namespace
@@ -374,6 +375,7 @@ private slots:
         QTest::newRow("spoken vowel") << TMaterial::Spoken << none << true << true << true;
         QTest::newRow("sung vowel with vibrato") << TMaterial::Sung << none << true << true << true;
         QTest::newRow("three sung notes") << TMaterial::Notes << none << true << false << true;
+        QTest::newRow("sung vowel with an offset") << TMaterial::Offset << none << true << true << true;
     }
     void measuresFollowPraat()
     {
@@ -384,6 +386,7 @@ private slots:
         QFETCH(bool, percentiles);
         const QString sound = FDir.filePath(QStringLiteral("peer.wav"));
         QFile::remove(sound);
+        QString praatSound = sound; // what Praat is given: the same, unless the offset is left out
         switch (material) {
         case TMaterial::Speech:
             QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), sound} + voice));
@@ -418,8 +421,19 @@ private slots:
                              },
                              SungA));
             break;
+        case TMaterial::Offset: {
+            const std::vector<double> sung = Vowel(
+                48000, 3.0, [](double t) { return Vibrato(330, t); }, SungA);
+            std::vector<double> offset = sung;
+            for (double& sample : offset)
+                sample += 98; // 0.3 % of full scale
+            WriteSamples(sound, 48000, offset);
+            praatSound = FDir.filePath(QStringLiteral("centred.wav"));
+            WriteSamples(praatSound, 48000, sung);
+            break;
         }
-        const TPeerResult praat = PraatMeasures(sound, FDir);
+        }
+        const TPeerResult praat = PraatMeasures(praatSound, FDir);
         QVERIFY(praat.Ltas.size() > 200);
 
         const QString measuresPath = FDir.filePath(QStringLiteral("measures.csv"));

@@ -1,7 +1,7 @@
 #include "Ltas/BlockReader.h"
 #include "Ltas/tests/SoundFixture.h"
 #include "Spectrum/SpectrumWeights.h"
-#include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/ChartSpectrum.h"
 #include "VoiceAnalysis/LtasAverage.h"
 #include "Wykres/Wykres.h"
 

@@ -1,6 +1,6 @@
-#include "VoiceAnalysis/BlockSpectrum.h"
 #include "VoiceAnalysis/PitchTracker.h"
 #include "VoiceAnalysis/VoiceMeasures.h"
+#include "VoiceAnalysis/VoiceSpectrum.h"
 
 #include <QTest>
 
@@ -81,6 +81,39 @@ private slots:
                 QCOMPARE(spectrum.WindowPeak() <= amplitude, true);
             });
         QCOMPARE(windows, 15); // 31 blocks of 32 ms, a window every second one
+    }
+
+    // A recorder's constant offset adds nothing at 0 Hz nor anywhere else:
+    // the spectrum of a voice with it is that of the voice alone.
+    void offsetAddsNothing_data()
+    {
+        QTest::addColumn<double>("offset"); // 16-bit sample units
+        QTest::newRow("0.3 % of full scale") << 98.0;
+        QTest::newRow("a tenth of full scale, negative") << -3277.0;
+    }
+    void offsetAddsNothing()
+    {
+        QFETCH(double, offset);
+        TVoiceSpectrum plain, offsetOne;
+        std::vector<std::vector<double>> expected;
+        Feed(
+            plain, [](double t) { return Harmonics(200, t); }, 1.0, [&] { expected.push_back(plain.Spectrum()); });
+        std::size_t window = 0;
+        // The first window is half silence: the offset makes no step there either.
+        Feed(
+            offsetOne, [&](double t) { return Harmonics(200, t) + offset; }, 1.0,
+            [&] {
+                const std::vector<double>& values = offsetOne.Spectrum();
+                ++window;
+                const double peak = *std::max_element(values.begin(), values.end());
+                for (std::size_t k = 0; k < values.size(); ++k)
+                    QVERIFY2(std::abs(values[k] - expected[window - 1][k]) < 1e-9 * peak,
+                             qPrintable(QStringLiteral("point %1: %2, without the offset %3")
+                                            .arg(k)
+                                            .arg(values[k])
+                                            .arg(expected[window - 1][k])));
+            });
+        QCOMPARE(window, expected.size());
     }
 
     // Between the harmonics of a steady voice the taper keeps the trough 60 dB

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "FastFourier/FastFourier.h"
 #include "Spectrum/SpectrumAnalysis.h"
 #include "VoiceAnalysis/RealFourier.h"
 #include "base/SoundFormat.h"
@@ -9,35 +8,19 @@
 #include <span>
 #include <vector>
 
-// The spectra the long-term average gates and sums, made from the 512-sample
-// blocks of the input at 16 000 Hz: WidePoints values 15.625 Hz apart
-// (0 .. 8000 Hz) each.
-
-// What the program's chart shows of a block: 1024 points with zero padding,
-// no window, bins 1 .. 511 weighted by 1 - e^(-0.08 i), bin 0 left 0.
-class TChartSpectrum
-{
-public:
-    static constexpr int BlockLength = SoundFormat::BlockLength;
-
-    TChartSpectrum();
-    // The values for `block`, valid until the next call.
-    const std::vector<double>& Of(std::span<const double, BlockLength> block);
-
-private:
-    TFastFourier FFourier;
-    std::vector<double> FSpectrum;
-};
-
-// The spectrum as voice science takes it, of a window of WindowLength
-// samples every Step samples (the samples before the first count as
-// silence): the window's samples under a Hann taper, transformed, and the
-// power of each 15.625 Hz band around a point, unweighted. A value is the root of that power, in 16-bit sample units,
-// scaled so that the squares of all values add up to the mean square of the
-// windowed samples: a sine of amplitude A gives squares adding up to A^2 / 2.
-// The window is four times the chart's block, as a shorter one fills the
-// troughs between the harmonics of a sustained vowel; the windows overlap by
-// half.
+// The spectrum as voice science takes it, made from the 512-sample blocks of
+// the input at 16 000 Hz, of a window of WindowLength samples every Step
+// samples (the samples before the first count as silence): the window's
+// samples less their mean (a constant offset adds nothing, and the silence
+// before the first sample stays at that mean), under a Hann taper,
+// transformed, and the power of each 15.625 Hz band around a point,
+// unweighted: WidePoints values (0 .. 8000 Hz), one spectrum the long-term
+// average gates and sums. A value is the root of that power, in 16-bit
+// sample units, scaled so that the squares of all values add up to the mean
+// square of the windowed samples: a sine of amplitude A gives squares adding
+// up to A^2 / 2. The window is four times the chart's block, as a shorter
+// one fills the troughs between the harmonics of a sustained vowel; the
+// windows overlap by half.
 class TVoiceSpectrum
 {
 public:
@@ -67,6 +50,7 @@ private:
     std::vector<double> FSamples;                                 // the latest WindowLength samples, oldest first
     std::array<double, WindowLength / BlockLength> FBlockPeaks{}; // of the blocks in FSamples
     int FFresh = 0; // samples since the last window: the first ends Step samples in
+    int FHeld = 0;  // of FSamples, the recording's (the rest, before it, silence)
     TRealFourier FFourier;
     std::vector<double> FBinPower;
     std::vector<double> FSpectrum;

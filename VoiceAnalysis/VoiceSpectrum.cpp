@@ -1,25 +1,8 @@
-#include "VoiceAnalysis/BlockSpectrum.h"
-
-#include "Spectrum/SpectrumAnalysis.h"
+#include "VoiceAnalysis/VoiceSpectrum.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-TChartSpectrum::TChartSpectrum()
-    : FSpectrum(std::size_t(SpectrumAnalysis::WidePoints), 0.0)
-{
-    FFourier.SetNumSamples(SpectrumAnalysis::TransformLength);
-}
-
-const std::vector<double>& TChartSpectrum::Of(std::span<const double, BlockLength> block)
-{
-    for (std::size_t i = 0; i < block.size(); ++i)
-        FFourier.Input[i].Re = block[i];
-    FFourier.Execute();
-    SpectrumAnalysis::WriteWeightedSpectrum(FFourier, FSpectrum);
-    return FSpectrum;
-}
 
 TVoiceSpectrum::TVoiceSpectrum()
     : FWindow(std::size_t(WindowLength))
@@ -45,6 +28,7 @@ bool TVoiceSpectrum::Add(std::span<const double, BlockLength> block)
         peak = std::max(peak, std::abs(sample));
     FBlockPeaks.back() = peak;
     FFresh += BlockLength;
+    FHeld = std::min(FHeld + BlockLength, WindowLength);
     if (FFresh < Step)
         return false;
     FFresh = 0;
@@ -54,8 +38,18 @@ bool TVoiceSpectrum::Add(std::span<const double, BlockLength> block)
 
 void TVoiceSpectrum::transform()
 {
+    // The mean of the recording's samples in the window is taken off first:
+    // a recorder's constant offset would otherwise be the strongest level at
+    // 0 Hz and leak into the points above it through the taper. The silence
+    // before the recording stays silence about that mean, so the offset
+    // makes no step where the recording starts.
+    const auto silent = std::size_t(WindowLength - FHeld);
+    double mean = 0;
+    for (std::size_t n = silent; n < FSamples.size(); ++n)
+        mean += FSamples[n];
+    mean /= double(FHeld);
     for (std::size_t n = 0; n < FSamples.size(); ++n)
-        FFourier.Input[n] = FSamples[n] * FWindow[n];
+        FFourier.Input[n] = n < silent ? 0.0 : (FSamples[n] - mean) * FWindow[n];
     FWindowPeak = *std::max_element(FBlockPeaks.begin(), FBlockPeaks.end());
     FFourier.Execute();
 
