@@ -4,8 +4,10 @@
 #include "Ltas/LtasCsv.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/LtasOptions.h"
+#include "Ltas/LtasReport.h"
 #include "Ltas/MeasuresText.h"
 #include "Ltas/RecordingAnalysis.h"
+#include "Ltas/SpectrumPicture.h"
 #include "Spectrum/SpectrumAnalysis.h"
 
 #include <QBuffer>
@@ -73,6 +75,20 @@ void CheckOutputs(const TLtasOptions& options)
     if (!options.MeasuresPath.isEmpty() && options.MeasuresPath != TLtasOptions::StandardOutput)
         outputs.push_back({QStringLiteral("--measures"), options.MeasuresPath, QStringLiteral("a CSV file"),
                            QStringLiteral("csv"), QStringLiteral("--measures measures.csv"), QByteArray("measure,")});
+    if (!options.ReportPath.isEmpty() && options.ReportPath != TLtasOptions::StandardOutput) {
+        if (!HasSuffix(options.ReportPath, QStringLiteral("pdf"))
+            && !HasSuffix(options.ReportPath, QStringLiteral("png")))
+            throw TLtasError(QStringLiteral("--report %1: the report's name ends in .pdf or .png")
+                                 .arg(options.ReportPath),
+                             TLtasError::UsageExit);
+        const bool png = HasSuffix(options.ReportPath, QStringLiteral("png"));
+        outputs.push_back({QStringLiteral("--report"),
+                           options.ReportPath,
+                           png ? QStringLiteral("a PNG picture") : QStringLiteral("a PDF document"),
+                           png ? QStringLiteral("png") : QStringLiteral("pdf"),
+                           QStringLiteral("--report report.pdf"),
+                           {}});
+    }
     for (std::size_t a = 0; a < outputs.size(); ++a)
         for (std::size_t b = a + 1; b < outputs.size(); ++b)
             if (QFileInfo(outputs[a].Path).absoluteFilePath() == QFileInfo(outputs[b].Path).absoluteFilePath())
@@ -194,37 +210,47 @@ int RunLtas(const QStringList& arguments)
         CheckOutputs(options);
         // A run that fails says only why; the reports come once all is written.
         const std::size_t shown = options.ShownPoints();
+        std::vector<TRecordingAnalysis> analyses;
         std::vector<std::vector<double>> spectra;
         std::vector<std::size_t> bandPoints;
-        std::vector<TLegendEntry> legend;
+        std::vector<TSpectrumTrace> traces;
         std::vector<TVoiceMeasures> measures;
+        QStringList names;
         QStringList reports;
         for (const QString& path : options.Files) {
             TRecordingAnalysis analysis = TRecordingAnalysis::Of(path, options);
             analysis.Mean.resize(shown);
-            spectra.push_back(std::move(analysis.Mean));
+            names.append(QFileInfo(path).fileName());
+            spectra.push_back(analysis.Mean);
             bandPoints.push_back(std::min(shown, analysis.BandPoints));
-            legend.push_back({QFileInfo(path).fileName(), analysis.Blocks,
-                              analysis.BandPoints < shown ? TopHz(analysis.BandPoints) : 0.0});
+            traces.push_back({names.back(), analysis.Mean, bandPoints.back(), analysis.Pitch.VoicedSeconds()});
             if (analysis.Measures)
                 measures.push_back(*analysis.Measures);
             reports.append(analysis.Report);
+            analyses.push_back(std::move(analysis));
         }
         if (!options.CsvPath.isEmpty())
             Write(options.CsvPath, LtasCsv(options.Files, spectra, bandPoints, SpectrumAnalysis::HertzPerPoint),
                   QStringLiteral("the CSV"));
         if (!options.PngPath.isEmpty())
             WritePng(options.PngPath,
-                     DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr, options.PngSize, legend));
+                     options.ChartAverage
+                         ? DrawLtasChart(traces, options.PictureSize())
+                         : TSpectrumPicture::Draw(traces, double(shown) * SpectrumAnalysis::HertzPerPoint,
+                                                  options.PictureSize()));
+        if (!options.ReportPath.isEmpty()) {
+            const TLtasReport report(names, analyses, shown);
+            if (HasSuffix(options.ReportPath, QStringLiteral("png")))
+                WritePng(options.ReportPath, report.Png());
+            else
+                Write(options.ReportPath, report.Pdf(), QStringLiteral("the report"));
+        }
         QString tableOnError;
-        if (!measures.empty()) {
+        if (!options.MeasuresPath.isEmpty()) {
             Write(options.MeasuresPath, MeasuresCsv(options.Files, measures), QStringLiteral("the measures"));
             // On standard output only when no other output is asked for.
             const bool aloneOnOutput = options.MeasuresPath != TLtasOptions::StandardOutput && options.PngPath.isEmpty()
-                && options.CsvPath.isEmpty();
-            QStringList names;
-            for (const QString& path : options.Files)
-                names.append(QFileInfo(path).fileName());
+                && options.CsvPath.isEmpty() && options.ReportPath != TLtasOptions::StandardOutput;
             const QString table = MeasuresTable(names, measures);
             if (aloneOnOutput)
                 Write(TLtasOptions::StandardOutput, table.toUtf8(), QStringLiteral("the measures table"));
