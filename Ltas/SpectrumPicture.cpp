@@ -16,9 +16,10 @@ const QColor TSpectrumPicture::TraceColours[2] = {QColor(25, 80, 170), QColor(22
 
 namespace {
 
-constexpr double SwatchLength = 2.0;    // text heights: the line before a legend's words
-constexpr double TraceWidth = 0.13;     // text heights: the traces' pen
-constexpr double LevelCaptionGap = 1.5; // text heights between the legend and the level's caption
+constexpr double SwatchLength = 2.0;                         // text heights: the line before a legend's words
+constexpr double TraceWidth = 0.13;                          // text heights: the traces' pen
+constexpr double LevelCaptionGap = 1.5;                      // text heights between the legend and the level's caption
+constexpr double BelowScale = -TSpectrumLayout::RangeDb - 5; // dB: where a level under the scale is drawn, clipped
 
 QFont FontOf(double pixels)
 {
@@ -100,8 +101,8 @@ void PaintTrace(QPainter& painter, const TSpectrumLayout& layout, const TSpectru
     QPainterPath path;
     for (std::size_t k = 0; k < points; ++k) {
         const double value = trace.Amplitude[k];
-        const double decibels = value > 0 ? std::max(-TSpectrumLayout::RangeDb, 20 * std::log10(value / loudest))
-                                          : -TSpectrumLayout::RangeDb;
+        // Below the scale the trace leaves the plot rather than hiding its bottom line.
+        const double decibels = std::max(BelowScale, value > 0 ? 20 * std::log10(value / loudest) : BelowScale);
         const QPointF point(layout.X(double(k) * SpectrumAnalysis::HertzPerPoint), layout.Y(decibels));
         if (k == 0)
             path.moveTo(point);
@@ -149,7 +150,8 @@ void TSpectrumPicture::Paint(QPainter& painter, const TSpectrumLayout& layout,
     painter.setFont(FontOf(layout.TextPixels()));
     PaintGrid(painter, layout);
     PaintLegend(painter, layout, traces);
-    painter.setClipRect(layout.Plot().adjusted(-2, -2, 2, 2));
+    // The loudest peak's pen may rise above the plot; nothing goes below it.
+    painter.setClipRect(layout.Plot().adjusted(0, -layout.TextPixels(), 0, 0));
     painter.setRenderHint(QPainter::Antialiasing, true);
     const double loudest = LoudestAmplitude(traces);
     // The template under the recording, so the recording stays whole.

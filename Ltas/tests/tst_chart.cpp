@@ -13,8 +13,8 @@
 #include <cmath>
 #include <numbers>
 
-// The command's picture is the program's own chart: the main window's
-// Wykres1, given the same averages as its live and template traces and
+// The command's picture with --chart-average is the program's own chart: the
+// main window's Wykres1, given the same averages as its live and template traces and
 // redrawn at the same size, paints the same pixels, but for the legend in
 // the plot area's top right quarter, whose text is in the traces' colours,
 // and the template's trace, empty above the band its 44.1 kHz file keeps.
@@ -69,7 +69,8 @@ private slots:
         QFETCH(bool, withTemplate);
         QFETCH(bool, wide);
         QFETCH(QSize, size);
-        QStringList arguments{QStringLiteral("--gate=0"), QStringLiteral("--png"), QStringLiteral("chart.png")};
+        QStringList arguments{QStringLiteral("--chart-average"), QStringLiteral("--gate=0"), QStringLiteral("--png"),
+                              QStringLiteral("chart.png")};
         if (wide)
             arguments << QStringLiteral("--8000");
         if (size.isValid())
@@ -88,9 +89,10 @@ private slots:
             fixture.Main->N8000Hz1Click();
         const int points = chart.NumPoints();
         QCOMPARE(points, wide ? 512 : 256);
-        chart.Wykr1Y = WholeFileAverage(FDir.filePath(QStringLiteral("me.wav")), points);
+        chart.Wykr1Y = WholeFileAverage(FDir.filePath(QStringLiteral("me.wav")), points, TAverageMethod::Chart);
         if (withTemplate) {
-            chart.Wykr2Y = WholeFileAverage(FDir.filePath(QStringLiteral("teacher.wav")), points);
+            chart.Wykr2Y = WholeFileAverage(FDir.filePath(QStringLiteral("teacher.wav")), points,
+                                            TAverageMethod::Chart);
             // Nothing above what the conversion from 44.1 kHz keeps.
             for (std::size_t i = BandPointsOf(44100); i < chart.Wykr2Y.size(); ++i)
                 chart.Wykr2Y[i] = 0;

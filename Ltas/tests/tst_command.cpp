@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(run.ExitCode, 0);
         QVERIFY(run.Out.startsWith("\x89PNG"));
         QVERIFY(!QFile::exists(path("-")));
-        QCOMPARE(QImage::fromData(run.Out).size(), QSize(693, 126));
+        QCOMPARE(QImage::fromData(run.Out).size(), QSize(1200, 600));
     }
 
     // --channel reads one channel: the left of cancel.wav is me.wav.
@@ -435,12 +435,17 @@ private slots:
     }
 
     // Asked for files, it writes them and nothing to standard output; the
-    // picture has the asked size, the program's chart size by default.
+    // picture has the asked size, by default one that reads on a screen and
+    // on paper, and the program's chart's size in the chart's look.
     void filesOfTheAskedSize_data()
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("default") << QStringList() << QSize(693, 126);
+        QTest::newRow("default") << QStringList() << QSize(1200, 600);
+        QTest::newRow("--chart-average") << QStringList{QStringLiteral("--chart-average")} << QSize(693, 126);
+        QTest::newRow("--chart-average --size 320x90")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("--size"), QStringLiteral("320x90")}
+            << QSize(320, 90);
         QTest::newRow("--size 320x90") << QStringList{QStringLiteral("--size"), QStringLiteral("320x90")}
                                        << QSize(320, 90);
         QTest::newRow("--size=1x1") << QStringList{QStringLiteral("--size=1x1")} << QSize(1, 1);
