@@ -23,18 +23,10 @@ constexpr double InchesPerMetre = 39.37;
 const QColor MeaningColour(105, 105, 105);
 const QColor RuleColour(190, 190, 190);
 
-QFont FontOf(double units, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(int(std::lround(units)));
-    font.setBold(bold);
-    return font;
-}
-
 // A part's heading; returns the area below it.
 QRectF Section(QPainter& painter, const QRectF& area, const QString& heading)
 {
-    painter.setFont(FontOf(TReportLayout::TextUnits, true));
+    painter.setFont(TSpectrumPicture::FontOf(TReportLayout::TextUnits, true));
     painter.setPen(TSpectrumPicture::Text);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, heading);
     return area.adjusted(0, SectionHeading * TReportLayout::TextUnits, 0, 0);
@@ -58,17 +50,16 @@ TLtasReport::TLtasReport(const QStringList& names, const std::vector<TRecordingA
 
 void TLtasReport::paintHeading(QPainter& painter, const QRectF& area) const
 {
-    painter.setFont(FontOf(TReportLayout::TitleUnits, true));
+    painter.setFont(TSpectrumPicture::FontOf(TReportLayout::TitleUnits, true));
     painter.setPen(TSpectrumPicture::Text);
-    const QString title = FNames.size() > 1 ? QStringLiteral("Voice report: %1 against %2").arg(FNames[0], FNames[1])
-                                            : QStringLiteral("Voice report: %1").arg(FNames[0]);
+    const QString title = QStringLiteral("Voice report: %1").arg(FNames[0]);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(painter.font()).elidedText(title, Qt::ElideLeft, area.width()));
 }
 
 void TLtasReport::paintFiles(QPainter& painter, const QRectF& area) const
 {
-    painter.setFont(FontOf(TReportLayout::TextUnits));
+    painter.setFont(TSpectrumPicture::FontOf(TReportLayout::TextUnits));
     const QFontMetricsF metrics(painter.font());
     const double swatch = 2 * TReportLayout::TextUnits;
     for (int i = 0; i < FNames.size() && i < 2; ++i) {
@@ -100,9 +91,9 @@ void TLtasReport::paintMeasures(QPainter& painter, const QRectF& area) const
     const double columnWidth = (area.width() - labelWidth) / columns;
     const double line = TReportLayout::LineUnits();
     const double meaningLine = line * MeaningShare;
-    const QFont body = FontOf(TReportLayout::TextUnits);
-    const QFont bold = FontOf(TReportLayout::TextUnits, true);
-    const QFont meaning = FontOf(TReportLayout::TextUnits * MeaningShare);
+    const QFont body = TSpectrumPicture::FontOf(TReportLayout::TextUnits);
+    const QFont bold = TSpectrumPicture::FontOf(TReportLayout::TextUnits, true);
+    const QFont meaning = TSpectrumPicture::FontOf(TReportLayout::TextUnits * MeaningShare);
     const auto cell = [&](int column, double y, const QString& text) {
         const QRectF box(area.left() + labelWidth + column * columnWidth, y, columnWidth - 6, line);
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
@@ -182,7 +173,7 @@ void TLtasReport::Paint(QPainter& painter) const
     }
 
     paintMeasures(painter, Section(painter, layout.Measures, QStringLiteral("Measures")));
-    painter.setFont(FontOf(TReportLayout::TextUnits * MeaningShare));
+    painter.setFont(TSpectrumPicture::FontOf(TReportLayout::TextUnits * MeaningShare));
     painter.setPen(MeaningColour);
     painter.drawText(layout.Footer, Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("vorlena-ltas " VORLENA_VERSION

@@ -53,9 +53,7 @@ void TPitchChart::Paint(QPainter& painter, QRectF area, std::pair<int, int> note
     const TPitchLayout layout = LayoutFor(area, notes, contour, textPixels);
     const QRectF plot = layout.Plot();
     painter.save();
-    QFont font;
-    font.setPixelSize(int(std::lround(textPixels)));
-    painter.setFont(font);
+    painter.setFont(TSpectrumPicture::FontOf(textPixels));
     painter.setPen(TSpectrumPicture::Text);
     painter.drawText(QRectF(area.left(), area.top(), area.width(), HeadingHeight * textPixels),
                      Qt::AlignLeft | Qt::AlignTop,

@@ -9,10 +9,10 @@
 // table.
 struct TReportLayout
 {
-    static constexpr QSizeF Page{1000, 1414.2}; // page units, A4's sides
-    static constexpr double Margin = 55;        // page units
-    static constexpr double TextUnits = 14;     // page units: the body text's height (about 8 points)
-    static constexpr double TitleUnits = 24;    // page units
+    static constexpr QSizeF Page{1000, 1414.29}; // page units: A4, 210 by 297 mm
+    static constexpr double Margin = 55;         // page units
+    static constexpr double TextUnits = 14;      // page units: the body text's height (about 8 points)
+    static constexpr double TitleUnits = 24;     // page units
 
     QRectF Heading;
     QRectF Files;

@@ -21,13 +21,6 @@ constexpr double TraceWidth = 0.13;                          // text heights: th
 constexpr double LevelCaptionGap = 1.5;                      // text heights between the legend and the level's caption
 constexpr double BelowScale = -TSpectrumLayout::RangeDb - 5; // dB: where a level under the scale is drawn, clipped
 
-QFont FontOf(double pixels)
-{
-    QFont font;
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    return font;
-}
-
 QString LevelText(double decibels)
 {
     // A minus sign, not a hyphen, as print sets it.
@@ -119,6 +112,15 @@ void PaintTrace(QPainter& painter, const TSpectrumLayout& layout, const TSpectru
 
 } // namespace
 
+QFont TSpectrumPicture::FontOf(double pixels, bool bold)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 QString TSpectrumPicture::LegendSuffix(const TSpectrumTrace& trace)
 {
     QString text = QStringLiteral(": %1 s of voice").arg(trace.VoiceSeconds, 0, 'f', 1);
@@ -147,7 +149,7 @@ void TSpectrumPicture::Paint(QPainter& painter, const TSpectrumLayout& layout,
 {
     painter.save();
     painter.fillRect(QRectF(QPointF(0, 0), layout.Size()), Background);
-    painter.setFont(FontOf(layout.TextPixels()));
+    painter.setFont(TSpectrumPicture::FontOf(layout.TextPixels()));
     PaintGrid(painter, layout);
     PaintLegend(painter, layout, traces);
     // The loudest peak's pen may rise above the plot; nothing goes below it.

@@ -3,6 +3,7 @@
 #include "Ltas/SpectrumLayout.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -34,6 +35,9 @@ public:
     // The recording's trace, then the template's.
     static const QColor TraceColours[2];
 
+    // The pictures' and the report's font, `pixels` high, set without
+    // ligatures, so that a name reads and copies out of a PDF as it is.
+    static QFont FontOf(double pixels, bool bold = false);
     // The legend's words for `trace` after its name, its Amplitude holding
     // the points shown: ": 9.8 s of voice, no level above 3906 Hz".
     static QString LegendSuffix(const TSpectrumTrace& trace);
