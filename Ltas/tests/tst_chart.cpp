@@ -20,14 +20,6 @@
 // and the template's trace, empty above the band its 44.1 kHz file keeps.
 namespace {
 
-double Voice(double f0, double t)
-{
-    double value = 0;
-    for (int h = 1; h <= 12; ++h)
-        value += 3000.0 / h * std::sin(2 * std::numbers::pi * f0 * h * t);
-    return value;
-}
-
 // Whether `pixel` is text of `colour` on black: the colour times the text's
 // cover of the pixel, more than half of it.
 bool Tinted(QRgb pixel, QRgb colour)
@@ -50,9 +42,9 @@ private slots:
     {
         QVERIFY(FDir.isValid());
         WriteSound(FDir.filePath(QStringLiteral("me.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 2.0,
-                   [](double t, int) { return Voice(196, t); });
+                   [](double t, int) { return Harmonics(196, t); });
         WriteSound(FDir.filePath(QStringLiteral("teacher.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 2.0,
-                   [](double t, int) { return Voice(262, t) * 0.7; });
+                   [](double t, int) { return Harmonics(262, t) * 0.7; });
     }
 
     void pictureIsTheProgramsChart_data()

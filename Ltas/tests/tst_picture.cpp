@@ -28,15 +28,6 @@ double Tone(double hertz, double amplitude, double t)
     return amplitude * std::sin(2 * std::numbers::pi * hertz * t);
 }
 
-// Harmonics of 200 Hz up to `highestHz`, falling 6 dB an octave.
-double Buzz(double t, double highestHz)
-{
-    double value = 0;
-    for (int h = 1; h * 200 <= highestHz; ++h)
-        value += 4000.0 / h * std::sin(2 * std::numbers::pi * 200 * h * t);
-    return value;
-}
-
 bool IsColour(QRgb pixel, const QColor& colour)
 {
     return pixel == colour.rgb();
@@ -73,9 +64,9 @@ private slots:
         WriteSound(FDir.filePath(QStringLiteral("quiet.wav")), Wav16, 16000, 1, 2.0,
                    [](double t, int) { return Tone(500, 800, t); });
         WriteSound(FDir.filePath(QStringLiteral("phone.wav")), Wav16, 8000, 1, 2.0,
-                   [](double t, int) { return Buzz(t, 3800); });
+                   [](double t, int) { return Harmonics(200, t, 19, 4000); });
         WriteSound(FDir.filePath(QStringLiteral("wide.wav")), Wav16, 16000, 1, 2.0,
-                   [](double t, int) { return Buzz(t, 7800); });
+                   [](double t, int) { return Harmonics(200, t, 39, 4000); });
     }
 
     void levelsOnOneDecibelScale_data()

@@ -22,14 +22,6 @@
 // is an A4 page.
 namespace {
 
-double Voice(double f0, double t)
-{
-    double value = 0;
-    for (int h = 1; h <= 12; ++h)
-        value += 3000.0 / h * std::sin(2 * std::numbers::pi * f0 * h * t);
-    return value;
-}
-
 // The text of the PDF at `path`, one string.
 QString PdfText(const QString& path)
 {
@@ -66,9 +58,10 @@ private slots:
     {
         QVERIFY(FDir.isValid());
         WriteSound(FDir.filePath(QStringLiteral("me.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 3.0,
-                   [](double t, int) { return Voice(196, t); });
+                   [](double t, int) { return Harmonics(196, t); });
         WriteSound(FDir.filePath(QStringLiteral("a-long-name-for-the-teachers-take.flac")),
-                   SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 2.0, [](double t, int) { return Voice(262, t) * 0.7; });
+                   SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, 2.0,
+                   [](double t, int) { return Harmonics(262, t) * 0.7; });
     }
 
     void pdfSaysWhatTheMeasuresSay_data()
