@@ -92,8 +92,13 @@ private slots:
         const QRegularExpression files_(
             QStringLiteral("recording: 3\\.0 s long, [0-9.]+ s of voice; pitch looked for from 75 to 600 Hz"));
         QVERIFY2(files_.match(text).hasMatch(), qPrintable(text.left(400)));
-        if (files.size() > 1)
+        if (files.size() > 1) {
             QVERIFY(text.contains(QStringLiteral("template: 2.0 s long, ")));
+            // Where the long name does not fit (the table's column), its
+            // start gives way, never its end or middle.
+            QVERIFY(QRegularExpression(QStringLiteral("\u2026[a-z-]*-take\\.flac")).match(text).hasMatch());
+            QVERIFY(!QRegularExpression(QStringLiteral("\\w\u2026")).match(text).hasMatch());
+        }
 
         // Every measure by its label and meaning, with the values and
         // differences of the CSV.
