@@ -367,6 +367,20 @@ private slots:
                                                         QStringLiteral("-"), QStringLiteral("phone.wav"),
                                                         QStringLiteral("me.wav")}
                                          << QByteArray("measure,phone.wav,me.wav,difference") << false;
+        // The measures come from the tapered power average whatever the
+        // picture's and the CSV's average.
+        QTest::newRow("with the amplitude average")
+            << QStringList{QStringLiteral("--average"), QStringLiteral("amplitude"), QStringLiteral("--measures"),
+                           QStringLiteral("m.csv"), QStringLiteral("phone.wav")}
+            << QByteArray("measure,phone.wav") << true;
+        QTest::newRow("with the live chart's average")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("--measures"), QStringLiteral("m.csv"),
+                           QStringLiteral("phone.wav")}
+            << QByteArray("measure,phone.wav") << true;
+        QTest::newRow("with a report") << QStringList{QStringLiteral("--measures"), QStringLiteral("m.csv"),
+                                                      QStringLiteral("--report"), QStringLiteral("m.pdf"),
+                                                      QStringLiteral("phone.wav")}
+                                       << QByteArray("measure,phone.wav") << true;
     }
     void measuresCsvAndTable()
     {
