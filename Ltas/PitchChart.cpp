@@ -13,7 +13,7 @@ namespace {
 
 constexpr double NoteLabelWidth = 2.6; // text heights, left of the plot
 constexpr double HeadingHeight = 1.6;  // text heights, above the plot
-constexpr double BelowPlot = 2.7;      // text heights: time labels and the axis title
+constexpr double BelowPlot = 3.0;      // text heights: time labels and the axis title
 constexpr int BandAlpha = 45;          // of 255: the percentile band's shade
 constexpr int MostTimeTicks = 6;
 
@@ -75,10 +75,11 @@ void TPitchChart::Paint(QPainter& painter, QRectF area, std::pair<int, int> note
     for (double seconds : layout.TimeTicks(MostTimeTicks)) {
         const double x = layout.X(seconds);
         painter.drawLine(QLineF(x, plot.bottom(), x, plot.bottom() + 0.3 * textPixels));
-        painter.drawText(QRectF(x - 3 * textPixels, plot.bottom() + 0.3 * textPixels, 6 * textPixels, 1.2 * textPixels),
+        // Below the lowest note's label, which stands half under the plot.
+        painter.drawText(QRectF(x - 3 * textPixels, plot.bottom() + 0.6 * textPixels, 6 * textPixels, 1.2 * textPixels),
                          Qt::AlignHCenter | Qt::AlignTop, QString::number(seconds, 'g', 4));
     }
-    painter.drawText(QRectF(plot.left(), plot.bottom() + 1.4 * textPixels, plot.width(), 1.2 * textPixels),
+    painter.drawText(QRectF(plot.left(), plot.bottom() + 1.75 * textPixels, plot.width(), 1.2 * textPixels),
                      Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("time (s)"));
 
     painter.setClipRect(plot);

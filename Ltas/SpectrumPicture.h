@@ -46,8 +46,8 @@ public:
     // The loudest band's amplitude within every trace's band; 0 when none.
     static double LoudestAmplitude(const std::vector<TSpectrumTrace>& traces);
 
-    // Paints `traces` (one or two) up to `shownTopHz` into the painter's
-    // area from (0, 0) of `layout`'s size.
+    // Paints `traces` (one or two) by `layout` into the painter's area
+    // from (0, 0) of the layout's size.
     static void Paint(QPainter& painter, const TSpectrumLayout& layout, const std::vector<TSpectrumTrace>& traces);
     // The picture of `traces` up to `shownTopHz` at `size`.
     static QImage Draw(const std::vector<TSpectrumTrace>& traces, double shownTopHz, QSize size);
