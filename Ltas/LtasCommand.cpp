@@ -76,7 +76,10 @@ void CheckOutputs(const TLtasOptions& options)
         outputs.push_back({QStringLiteral("--measures"), options.MeasuresPath, QStringLiteral("a CSV file"),
                            QStringLiteral("csv"), QStringLiteral("--measures measures.csv"), QByteArray("measure,")});
     if (!options.ReportPath.isEmpty() && options.ReportPath != TLtasOptions::StandardOutput) {
-        if (!HasSuffix(options.ReportPath, QStringLiteral("pdf"))
+        // Its kind comes from its name; a device (/dev/stdout) gets a PDF.
+        const QFileInfo device(options.ReportPath);
+        if (!(device.exists() && !device.isFile() && !device.isDir())
+            && !HasSuffix(options.ReportPath, QStringLiteral("pdf"))
             && !HasSuffix(options.ReportPath, QStringLiteral("png")))
             throw TLtasError(QStringLiteral("--report %1: the report's name ends in .pdf or .png")
                                  .arg(options.ReportPath),

@@ -178,7 +178,8 @@ private slots:
     }
 
     // An output that is not a regular file is written directly: here
-    // /dev/stdout, the pipe to this test. A PNG or CSV file of an earlier
+    // /dev/stdout, the pipe to this test (a report as PDF, the name giving no
+    // kind). A PNG or CSV file of an earlier
     // run is replaced.
     void outputsThatAreNotFiles_data()
     {
@@ -186,6 +187,7 @@ private slots:
         QTest::addColumn<QByteArray>("start");
         QTest::newRow("CSV") << "--csv" << QByteArray("frequency_hz,me.wav\r\n");
         QTest::newRow("PNG") << "--png" << QByteArray("\x89PNG");
+        QTest::newRow("report, a PDF") << "--report" << QByteArray("%PDF-");
     }
     void outputsThatAreNotFiles()
     {
