@@ -15,9 +15,7 @@
 
 namespace {
 
-constexpr double SectionHeading = 1.5; // text heights: a part's heading and its gap
-constexpr double MeaningShare = 0.86;  // of the body text: the measures' meanings
-constexpr double LabelColumn = 0.40;   // of the table's width
+constexpr double LabelColumn = 0.40; // of the table's width
 constexpr double InchesPerMetre = 39.37;
 
 const QColor MeaningColour(105, 105, 105);
@@ -29,7 +27,7 @@ QRectF Section(QPainter& painter, const QRectF& area, const QString& heading)
     painter.setFont(TSpectrumPicture::FontOf(TReportLayout::TextUnits, true));
     painter.setPen(TSpectrumPicture::Text);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop, heading);
-    return area.adjusted(0, SectionHeading * TReportLayout::TextUnits, 0, 0);
+    return area.adjusted(0, TReportLayout::HeadingUnits(), 0, 0);
 }
 
 QString ValueText(const TVoiceMeasures& measures, int index)
@@ -90,10 +88,10 @@ void TLtasReport::paintMeasures(QPainter& painter, const QRectF& area) const
     const double labelWidth = LabelColumn * area.width();
     const double columnWidth = (area.width() - labelWidth) / columns;
     const double line = TReportLayout::LineUnits();
-    const double meaningLine = line * MeaningShare;
+    const double meaningLine = line * TReportLayout::SmallShare;
     const QFont body = TSpectrumPicture::FontOf(TReportLayout::TextUnits);
     const QFont bold = TSpectrumPicture::FontOf(TReportLayout::TextUnits, true);
-    const QFont meaning = TSpectrumPicture::FontOf(TReportLayout::TextUnits * MeaningShare);
+    const QFont meaning = TSpectrumPicture::FontOf(TReportLayout::TextUnits * TReportLayout::SmallShare);
     const auto cell = [&](int column, double y, const QString& text) {
         const QRectF box(area.left() + labelWidth + column * columnWidth, y, columnWidth - 6, line);
         painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
@@ -126,7 +124,7 @@ void TLtasReport::paintMeasures(QPainter& painter, const QRectF& area) const
         painter.setPen(MeaningColour);
         painter.drawText(QRectF(area.left() + TReportLayout::TextUnits, y - 0.15 * line, area.width(), meaningLine),
                          Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(info.Meaning));
-        y += meaningLine + 0.15 * line;
+        y += TReportLayout::RowUnits() - line;
         painter.setPen(QPen(RuleColour, 0.5));
         painter.drawLine(QLineF(area.left(), y, area.right(), y));
         if (y + line + meaningLine > area.bottom())
@@ -136,7 +134,8 @@ void TLtasReport::paintMeasures(QPainter& painter, const QRectF& area) const
 
 void TLtasReport::Paint(QPainter& painter) const
 {
-    const TReportLayout layout = TReportLayout::For(int(std::min<std::size_t>(FAnalyses.size(), 2)));
+    const TReportLayout layout = TReportLayout::For(int(std::min<std::size_t>(FAnalyses.size(), 2)),
+                                                    TVoiceMeasures::Count);
     painter.fillRect(QRectF(QPointF(0, 0), TReportLayout::Page), TSpectrumPicture::Background);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -169,11 +168,11 @@ void TLtasReport::Paint(QPainter& painter) const
                                         TSpectrumPicture::TraceColours[i]};
         if (panel.Measures)
             TPitchChart::Paint(painter, layout.Pitch[i].adjusted(0, headingHeight, 0, 0), notes, panel,
-                               TReportLayout::TextUnits * MeaningShare);
+                               TReportLayout::TextUnits * TReportLayout::SmallShare);
     }
 
     paintMeasures(painter, Section(painter, layout.Measures, QStringLiteral("Measures")));
-    painter.setFont(TSpectrumPicture::FontOf(TReportLayout::TextUnits * MeaningShare));
+    painter.setFont(TSpectrumPicture::FontOf(TReportLayout::TextUnits * TReportLayout::SmallShare));
     painter.setPen(MeaningColour);
     painter.drawText(layout.Footer, Qt::AlignLeft | Qt::AlignVCenter,
                      QStringLiteral("vorlena-ltas " VORLENA_VERSION

@@ -3,13 +3,12 @@
 namespace {
 
 constexpr double Gap = 16;             // page units between parts
-constexpr double SpectrumHeight = 420; // page units
-constexpr double PitchHeight = 330;    // page units
+constexpr double SpectrumShare = 0.55; // of the height the table leaves; the rest is the pitch's
 constexpr double PitchGap = 24;        // page units between the two pitch panels
 
 } // namespace
 
-TReportLayout TReportLayout::For(int files)
+TReportLayout TReportLayout::For(int files, int measures)
 {
     TReportLayout layout;
     const double width = Page.width() - 2 * Margin;
@@ -18,16 +17,18 @@ TReportLayout TReportLayout::For(int files)
     y = layout.Heading.bottom() + Gap / 2;
     layout.Files = QRectF(Margin, y, width, files * LineUnits());
     y = layout.Files.bottom() + Gap;
-    layout.Spectrum = QRectF(Margin, y, width, SpectrumHeight);
+    layout.Footer = QRectF(Margin, Page.height() - Margin - LineUnits() + 10, width, LineUnits());
+    const double tableHeight = HeadingUnits() + LineUnits() + measures * RowUnits() + Gap / 2;
+    layout.Measures = QRectF(Margin, layout.Footer.top() - Gap - tableHeight, width, tableHeight);
+    const double shared = layout.Measures.top() - y - 2 * Gap;
+    layout.Spectrum = QRectF(Margin, y, width, SpectrumShare * shared);
     y = layout.Spectrum.bottom() + Gap;
+    const double pitchHeight = layout.Measures.top() - Gap - y;
     if (files > 1) {
         const double half = (width - PitchGap) / 2;
-        layout.Pitch[0] = QRectF(Margin, y, half, PitchHeight);
-        layout.Pitch[1] = QRectF(Margin + half + PitchGap, y, half, PitchHeight);
+        layout.Pitch[0] = QRectF(Margin, y, half, pitchHeight);
+        layout.Pitch[1] = QRectF(Margin + half + PitchGap, y, half, pitchHeight);
     } else
-        layout.Pitch[0] = QRectF(Margin, y, width, PitchHeight);
-    y += PitchHeight + Gap;
-    layout.Footer = QRectF(Margin, Page.height() - Margin + 10, width, LineUnits());
-    layout.Measures = QRectF(Margin, y, width, layout.Footer.top() - Gap - y);
+        layout.Pitch[0] = QRectF(Margin, y, width, pitchHeight);
     return layout;
 }

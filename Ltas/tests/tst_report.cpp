@@ -1,3 +1,4 @@
+#include "Ltas/ReportLayout.h"
 #include "Ltas/tests/LtasProcess.h"
 #include "Ltas/tests/SoundFixture.h"
 #include "VoiceAnalysis/VoiceMeasures.h"
@@ -135,6 +136,42 @@ private slots:
         const QImage page(FDir.filePath(QStringLiteral("lesson.png")));
         QCOMPARE(page.size(), QSize(1654, 2339));
         QCOMPARE(std::lround(page.dotsPerMeterX() / 39.37), 200L);
+    }
+
+    // The page's parts lie inside its margins, one under the other, the two
+    // pitch panels side by side and alike.
+    void partsOfThePage_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::newRow("recording alone") << 1;
+        QTest::newRow("recording and template") << 2;
+    }
+    void partsOfThePage()
+    {
+        QFETCH(int, files);
+        const TReportLayout layout = TReportLayout::For(files, TVoiceMeasures::Count);
+        const QRectF page(QPointF(0, 0), TReportLayout::Page);
+        const QRectF inside = page.adjusted(TReportLayout::Margin - 15, TReportLayout::Margin - 15,
+                                            -TReportLayout::Margin + 15, -TReportLayout::Margin + 15);
+        const QRectF pitch = files > 1 ? layout.Pitch[0].united(layout.Pitch[1]) : layout.Pitch[0];
+        const QRectF parts[] = {layout.Heading, layout.Files, layout.Spectrum, pitch, layout.Measures, layout.Footer};
+        for (std::size_t i = 0; i < std::size(parts); ++i) {
+            QVERIFY(inside.contains(parts[i]));
+            QVERIFY(parts[i].height() > 0);
+            if (i > 0)
+                QVERIFY(parts[i].top() >= parts[i - 1].bottom());
+        }
+        // Room for the table's heading, header and every measure's row.
+        QVERIFY(layout.Measures.height() >= TReportLayout::HeadingUnits() + TReportLayout::LineUnits()
+                    + int(TVoiceMeasures::Count) * TReportLayout::RowUnits());
+        // The pictures keep a readable size.
+        QVERIFY(layout.Spectrum.height() >= 300);
+        QVERIFY(pitch.height() >= 250);
+        QCOMPARE(layout.Pitch[1].isEmpty(), files == 1);
+        if (files > 1) {
+            QVERIFY(layout.Pitch[0].right() < layout.Pitch[1].left());
+            QCOMPARE(layout.Pitch[0].size(), layout.Pitch[1].size());
+        }
     }
 
     // A report's name says its kind.
