@@ -16,7 +16,7 @@ constexpr int LegendPadding = 3;    // pixels around the text
 // The legend's lines in the top right corner of the chart's plot area, on
 // black so a trace under them cannot hide them; nothing where they would
 // not fit.
-void DrawLegend(QImage& picture, const TWykres& chart, const std::vector<TLegendEntry>& legend)
+void DrawLegend(QImage& picture, const TWykres& chart, const std::vector<TSpectrumTrace>& traces)
 {
     QFont font = chart.font();
     font.setPixelSize(LegendPixelSize);
@@ -24,13 +24,11 @@ void DrawLegend(QImage& picture, const TWykres& chart, const std::vector<TLegend
     const int textWidth = chart.PlotWidth / 2 - 2 * LegendPadding;
     QStringList lines;
     int width = 0;
-    for (const TLegendEntry& entry : legend) {
-        QString blocks = QStringLiteral(": %1 blocks").arg(entry.Blocks);
-        if (entry.TopHz > 0)
-            blocks += QStringLiteral(", none above %1 Hz").arg(entry.TopHz, 0, 'f', 0);
-        const QString name = metrics.elidedText(entry.Name, Qt::ElideMiddle,
-                                                textWidth - metrics.horizontalAdvance(blocks));
-        lines.append(name + blocks);
+    for (const TSpectrumTrace& trace : traces) {
+        const QString suffix = TSpectrumPicture::LegendSuffix(trace);
+        const QString name = metrics.elidedText(trace.Name, Qt::ElideLeft,
+                                                textWidth - metrics.horizontalAdvance(suffix));
+        lines.append(name + suffix);
         width = std::max(width, metrics.horizontalAdvance(lines.back()));
     }
     const int height = int(lines.size()) * metrics.height();
@@ -51,21 +49,20 @@ void DrawLegend(QImage& picture, const TWykres& chart, const std::vector<TLegend
 
 } // namespace
 
-QImage DrawLtasChart(const std::vector<double>& live, const std::vector<double>* templ, QSize size,
-                     const std::vector<TLegendEntry>& legend)
+QImage DrawLtasChart(const std::vector<TSpectrumTrace>& traces, QSize size)
 {
     TWykres chart;
     chart.resize(size);
     chart.SetIntegerX(true);
-    chart.SetNumPoints(static_cast<int>(live.size()));
+    chart.SetNumPoints(static_cast<int>(traces[0].Amplitude.size()));
     SpectrumAnalysis::StyleChart(chart);
-    chart.Wykr1Y = live;
-    if (templ)
-        chart.Wykr2Y = *templ;
+    chart.Wykr1Y = traces[0].Amplitude;
+    if (traces.size() > 1)
+        chart.Wykr2Y = traces[1].Amplitude;
     else
         chart.SetWykr2Visible(false);
     chart.Redraw();
     QImage picture = chart.Picture().copy();
-    DrawLegend(picture, chart, legend);
+    DrawLegend(picture, chart, traces);
     return picture;
 }

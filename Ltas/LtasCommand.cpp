@@ -5,9 +5,11 @@
 #include "Ltas/LtasCsv.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/LtasOptions.h"
+#include "Ltas/LtasReport.h"
 #include "Ltas/MeasuresText.h"
 #include "Ltas/OutputSet.h"
 #include "Ltas/RecordingAnalysis.h"
+#include "Ltas/SpectrumPicture.h"
 #include "Spectrum/SpectrumAnalysis.h"
 
 #include <QBuffer>
@@ -41,6 +43,10 @@ const TOutputKind PngKind{QStringLiteral("a PNG picture"),
                           {QStringLiteral("png")},
                           QStringLiteral("--png chart.png"),
                           {}};
+const TOutputKind ReportKind{QStringLiteral("a PDF document or PNG picture"),
+                             {QStringLiteral("pdf"), QStringLiteral("png")},
+                             QStringLiteral("--report report.pdf"),
+                             {}};
 const TOutputKind TableKind{QStringLiteral("the measures table"), {}, {}, {}};
 
 QByteArray EncodePng(const QString& path, const QImage& picture)
@@ -70,9 +76,10 @@ int RunLtas(const QStringList& arguments)
         }
         // A run that fails says only why; the reports come once all is written.
         const std::size_t shown = options.ShownPoints();
+        std::vector<TRecordingAnalysis> analyses;
         std::vector<std::vector<double>> spectra;
         std::vector<std::size_t> bandPoints;
-        std::vector<TLegendEntry> legend;
+        std::vector<TSpectrumTrace> traces;
         std::vector<TVoiceMeasures> measures;
         QStringList reports;
         QStringList names;
@@ -82,17 +89,25 @@ int RunLtas(const QStringList& arguments)
         if (!options.PngPath.isEmpty())
             outputs.Add(QStringLiteral("--png"), PngKind, options.PngPath, QStringLiteral("the picture"), [&] {
                 return EncodePng(options.PngPath,
-                                 DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr, options.PngSize,
-                                               legend));
+                                 options.ChartAverage
+                                     ? DrawLtasChart(traces, options.PictureSize())
+                                     : TSpectrumPicture::Draw(traces, double(shown) * SpectrumAnalysis::HertzPerPoint,
+                                                              options.PictureSize()));
             });
         if (!options.CsvPath.isEmpty())
             outputs.Add(QStringLiteral("--csv"), CsvKind, options.CsvPath, QStringLiteral("the CSV"),
                         [&] { return LtasCsv(options.Files, spectra, bandPoints, SpectrumAnalysis::HertzPerPoint); });
+        if (!options.ReportPath.isEmpty())
+            outputs.Add(QStringLiteral("--report"), ReportKind, options.ReportPath, QStringLiteral("the report"), [&] {
+                // A device such as /dev/stdout gets a PDF.
+                const TLtasReport report(names, analyses, shown);
+                return PngKind.Fits(options.ReportPath) ? EncodePng(options.ReportPath, report.Png()) : report.Pdf();
+            });
         // The table on standard output only when no other output is asked
         // for, else on standard error.
         const bool tableAloneOnOutput = !options.MeasuresPath.isEmpty()
             && options.MeasuresPath != TLtasOptions::StandardOutput && options.PngPath.isEmpty()
-            && options.CsvPath.isEmpty();
+            && options.CsvPath.isEmpty() && options.ReportPath != TLtasOptions::StandardOutput;
         if (!options.MeasuresPath.isEmpty())
             outputs.Add(QStringLiteral("--measures"), MeasuresKind, options.MeasuresPath,
                         QStringLiteral("the measures"), [&] { return MeasuresCsv(options.Files, measures); });
@@ -100,16 +115,17 @@ int RunLtas(const QStringList& arguments)
             outputs.Add({}, TableKind, TLtasOptions::StandardOutput, QStringLiteral("the measures table"),
                         [&] { return FileName::Bytes(MeasuresTable(names, measures)); });
         outputs.Check(options.Files);
-        for (const QString& path : options.Files) {
-            TRecordingAnalysis analysis = TRecordingAnalysis::Of(path, options);
+        for (std::size_t file = 0; file < std::size_t(options.Files.size()); ++file) {
+            TRecordingAnalysis analysis = TRecordingAnalysis::Of(options.Files[qsizetype(file)], options);
             analysis.Mean.resize(shown);
-            spectra.push_back(std::move(analysis.Mean));
+            spectra.push_back(analysis.Mean);
             bandPoints.push_back(std::min(shown, analysis.BandPoints));
-            legend.push_back({QFileInfo(path).fileName(), analysis.Blocks,
-                              analysis.BandPoints < shown ? TopHz(analysis.BandPoints) : 0.0});
+            traces.push_back(
+                {names[qsizetype(file)], analysis.Mean, bandPoints.back(), analysis.Pitch.VoicedSeconds()});
             if (analysis.Measures)
                 measures.push_back(*analysis.Measures);
             reports.append(analysis.Report);
+            analyses.push_back(std::move(analysis));
         }
         outputs.WriteAll();
         const QString tableOnError = measures.empty() || tableAloneOnOutput ? QString()

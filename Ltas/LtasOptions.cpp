@@ -138,6 +138,8 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             options.CsvPath = outputName();
         } else if (argument == QLatin1String("--measures")) {
             options.MeasuresPath = outputName();
+        } else if (argument == QLatin1String("--report")) {
+            options.ReportPath = outputName();
         } else if (argument == QLatin1String("--channel")) {
             options.Channel = ParseChannel(value());
         } else if (argument == QLatin1String("--chart-average")) {
@@ -168,10 +170,11 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("no input file (see --help)"));
     if (options.Files.size() > 2)
         throw UsageError(QStringLiteral("at most two input files, a recording and a template (see --help)"));
-    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty())
+    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty()
+        && options.ReportPath.isEmpty())
         options.CsvPath = StandardOutput;
     if (int(options.PngPath == StandardOutput) + int(options.CsvPath == StandardOutput)
-            + int(options.MeasuresPath == StandardOutput)
+            + int(options.MeasuresPath == StandardOutput) + int(options.ReportPath == StandardOutput)
         > 1)
         throw UsageError(QStringLiteral("only one output can go to standard output (-)"));
     if (options.ToSeconds && *options.ToSeconds <= options.FromSeconds)
@@ -184,7 +187,8 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
 QString LtasHelpText()
 {
     return QStringLiteral("Usage: vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--8000]\n"
-                          "                    [--measures FILE|-] [--from S] [--to S] [--channel N]\n"
+                          "                    [--measures FILE|-] [--report FILE.pdf|FILE.png|-]\n"
+                          "                    [--from S] [--to S] [--channel N]\n"
                           "                    [--gate N|start] [--average power|amplitude]\n"
                           "                    [--chart-average] FILE [TEMPLATE]\n"
                           "\n"
@@ -206,11 +210,23 @@ QString LtasHelpText()
                           "chart keeps it.\n"
                           "\n"
                           "Options:\n"
-                          "  --png FILE|-  draw the chart into a PNG picture, or to standard output\n"
-                          "                with - (live trace: FILE, template trace: TEMPLATE),\n"
-                          "                with a legend naming each file and its number of blocks\n"
-                          "  --size WxH    size of the picture in pixels (default 693x126, the\n"
-                          "                program's chart)\n"
+                          "  --png FILE|-  draw the spectrum into a PNG picture, or to standard\n"
+                          "                output with -: FILE's trace in blue, TEMPLATE's in orange,\n"
+                          "                in dB below the loudest band of either, a line every\n"
+                          "                10 dB over 60 dB, frequency in Hz, and a legend naming\n"
+                          "                each file and its seconds of voice; with --chart-average\n"
+                          "                the program's chart instead (yellow and silver, no scale)\n"
+                          "  --size WxH    size of the picture in pixels (default 1200x600; with\n"
+                          "                --chart-average 693x126, the program's chart); the text\n"
+                          "                grows with it\n"
+                          "  --report FILE.pdf|FILE.png|-\n"
+                          "                a one-page report (A4) to hand a student, as PDF or PNG by\n"
+                          "                the name, PDF with -: the spectrum in dB, the pitch over\n"
+                          "                time on a scale of notes with its median and 5th-95th\n"
+                          "                percentile band (the template's beside it), the measures\n"
+                          "                of both files and their difference with a line on what\n"
+                          "                each means, the files' lengths and seconds of voice, and\n"
+                          "                the pitch range searched\n"
                           "  --csv FILE|-  write the numbers as CSV to FILE, or to standard output\n"
                           "                with -: a header row, then one row per point with the\n"
                           "                frequency in Hz and one amplitude column per file, empty\n"
@@ -244,25 +260,27 @@ QString LtasHelpText()
                           "                the average of what the live chart shows (see above)\n"
                           "  -h, --help    show this text\n"
                           "  --version     show the version\n"
-                          "With neither --png, --csv nor --measures the CSV goes to standard output;\n"
-                          "only one output can go there. The number of blocks averaged and the gate\n"
-                          "are reported on standard error, with a warning when fewer than a fifth of\n"
-                          "the blocks pass or more than 1 % of the samples are at full scale, and a\n"
-                          "progress line for long files when standard error is a terminal; a file\n"
-                          "cut short is analysed with a warning naming the seconds there and the\n"
-                          "seconds its header announces. An output's name ends in its kind (.png,\n"
-                          "or .csv for --csv and --measures) unless it is - or a device; it may\n"
-                          "replace only a file of its own kind by name, and a CSV only when this\n"
-                          "command wrote it, never an input. Every output is written whole beside its\n"
-                          "place and all are put in place together once all are written, so a run\n"
-                          "that fails changes no file; a link is replaced through its target, and a\n"
-                          "terminal, pipe or device is written directly. Each option is given once.\n"
+                          "With neither --png, --csv, --measures nor --report the CSV goes to\n"
+                          "standard output; only one output can go there. The number of blocks\n"
+                          "averaged and the gate are reported on standard error, with a warning when\n"
+                          "fewer than a fifth of the blocks pass or more than 1 % of the samples are\n"
+                          "at full scale, and a progress line for long files when standard error is\n"
+                          "a terminal; a file cut short is analysed with a warning naming the seconds\n"
+                          "there and the seconds its header announces. An output's name ends in its\n"
+                          "kind (.png, .pdf, or .csv for --csv and --measures) unless it is - or a\n"
+                          "device; it may replace only a file of its own kind by name, and a CSV only\n"
+                          "when this command wrote it, never an input. Every output is written whole\n"
+                          "beside its place and all are put in place together once all are written,\n"
+                          "so a run that fails changes no file; a link is replaced through its\n"
+                          "target, and a terminal, pipe or device is written directly. Each option\n"
+                          "is given once.\n"
                           "\n"
                           "Examples:\n"
                           "  vorlena-ltas take1.wav > take1.csv\n"
                           "  vorlena-ltas --measures - --png compare.png me.flac teacher.wav\n"
                           "  vorlena-ltas --8000 --from 2.5 --to 40 --gate 300 --png aria.png aria.ogg\n"
                           "  vorlena-ltas --chart-average --png live.png take1.wav\n"
+                          "  vorlena-ltas --report lesson.pdf me.wav teacher.wav\n"
                           "\n"
                           "Exit status: 0 on success, 1 when an input cannot be read or holds a\n"
                           "sample that is not a number, infinite or beyond 16 times full scale, its\n"
@@ -280,4 +298,11 @@ QString LtasVersionText()
 std::size_t TLtasOptions::ShownPoints() const
 {
     return Wide ? SpectrumAnalysis::WidePoints : SpectrumAnalysis::NarrowPoints;
+}
+
+QSize TLtasOptions::PictureSize() const
+{
+    if (PngSize.isValid())
+        return PngSize;
+    return ChartAverage ? ChartSize : DecibelSize;
 }

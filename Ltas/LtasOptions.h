@@ -10,21 +10,22 @@
 
 // What the command line of vorlena-ltas asks for:
 //   vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--measures FILE|-]
-//                [--8000] [--from S] [--to S] [--channel N] [--gate N|start]
+//                [--report FILE.pdf|FILE.png|-] [--8000] [--from S] [--to S] [--channel N] [--gate N|start]
 //                [--average power|amplitude] [--chart-average] FILE [TEMPLATE]
 struct TLtasOptions
 {
-    static constexpr int DefaultWidth = 693;  // pixels, the main window's chart
-    static constexpr int DefaultHeight = 126; // pixels
+    static constexpr QSize ChartSize{693, 126};    // pixels, the main window's chart, for --chart-average
+    static constexpr QSize DecibelSize{1200, 600}; // pixels, the decibel picture's: reads on a screen and on paper
     // The output name that means standard output.
     static inline const QString StandardOutput = QStringLiteral("-");
 
     bool Help = false;
     bool Version = false;
-    QString PngPath; // "-": standard output; empty: no picture
-    QSize PngSize{DefaultWidth, DefaultHeight};
+    QString PngPath;      // "-": standard output; empty: no picture
+    QSize PngSize;        // invalid: the picture's own default, PictureSize()
     QString CsvPath;      // "-": standard output; empty: no CSV
     QString MeasuresPath; // "-": standard output; empty: no measures
+    QString ReportPath;   // a one-page PDF or PNG by its name's suffix, "-": PDF to standard output; empty: none
     bool Wide = false;    // 0 .. 8000 Hz instead of 0 .. 4000 Hz
     double FromSeconds = 0.0;
     std::optional<double> ToSeconds;
@@ -39,6 +40,8 @@ struct TLtasOptions
     static TLtasOptions Parse(const QStringList& arguments);
     // The spectrum points shown: up to 4000 Hz, or 8000 Hz with --8000.
     std::size_t ShownPoints() const;
+    // The picture's size: --size, or the default of its look.
+    QSize PictureSize() const;
 };
 
 // The --help text: usage, what it does, options, examples, exit status.

@@ -4,17 +4,21 @@
 
 namespace {
 
-// The file's value minus the template's, where both have one.
 QString DifferenceText(const std::vector<TVoiceMeasures>& measures, int index)
 {
-    const auto& a = measures[0].Values[std::size_t(index)];
-    const auto& b = measures[1].Values[std::size_t(index)];
+    return MeasureDifference(measures[0], measures[1], index);
+}
+
+} // namespace
+
+QString MeasureDifference(const TVoiceMeasures& file, const TVoiceMeasures& templ, int index)
+{
+    const auto& a = file.Values[std::size_t(index)];
+    const auto& b = templ.Values[std::size_t(index)];
     if (index == TVoiceMeasures::PitchNote || !a || !b)
         return {};
     return QString::number(*a - *b, 'f', TVoiceMeasures::Info[std::size_t(index)].Decimals);
 }
-
-} // namespace
 
 QByteArray MeasuresCsv(const QStringList& names, const std::vector<TVoiceMeasures>& measures)
 {

@@ -44,6 +44,19 @@ std::vector<double> PowerOf(const TLtasAverage& average, std::size_t bandPoints)
     return power;
 }
 
+// The contour of the tracker that runs on the tapered windows: a frame per
+// window, at its centre (the first window's is the range's start).
+TPitchContour PitchContourOf(const TPitchTracker& tracker, double fromSeconds)
+{
+    TPitchContour contour;
+    contour.FirstSeconds = fromSeconds;
+    contour.StepSeconds = double(TVoiceSpectrum::Step) / TBlockReader::SampleRate;
+    contour.Hertz = tracker.FramePitch();
+    contour.FloorHz = TPitchTracker::FloorHz;
+    contour.CeilingHz = TPitchTracker::CeilingHz;
+    return contour;
+}
+
 } // namespace
 
 double TopHz(std::size_t bandPoints)
@@ -67,13 +80,15 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     constexpr int wide = SpectrumAnalysis::WidePoints;
     TLtasAverage average(wide, options.Gate, options.Mean, int(bandPoints));
     // The measures always come from the tapered power average.
-    const bool measure = !options.MeasuresPath.isEmpty();
+    const bool measure = !options.MeasuresPath.isEmpty() || !options.ReportPath.isEmpty();
+    // The picture's legend gives the seconds of voice.
+    const bool pitched = measure || !options.PngPath.isEmpty();
     std::unique_ptr<TLtasAverage> voiceAverage;
     if (measure && (options.ChartAverage || options.Mean != TLtasMean::Power))
         voiceAverage = std::make_unique<TLtasAverage>(wide, options.Gate, TLtasMean::Power, int(bandPoints));
     TVoiceSpectrum voice;
     std::unique_ptr<TChartSpectrum> chart = options.ChartAverage ? std::make_unique<TChartSpectrum>() : nullptr;
-    std::unique_ptr<TPitchTracker> pitch = measure ? std::make_unique<TPitchTracker>() : nullptr;
+    std::unique_ptr<TPitchTracker> pitch = pitched ? std::make_unique<TPitchTracker>() : nullptr;
 
     const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
     TProgressLine progress(path);
@@ -81,8 +96,11 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
         [&](std::span<const double, TBlockReader::BlockLength> block) {
             if (chart)
                 average.AddSpectrum(chart->Of(block));
-            if ((!chart || measure) && voice.Add(block)) {
-                (voiceAverage ? *voiceAverage : average).AddSpectrum(voice.Spectrum());
+            if ((!chart || pitch) && voice.Add(block)) {
+                if (!chart)
+                    average.AddSpectrum(voice.Spectrum());
+                if (voiceAverage)
+                    voiceAverage->AddSpectrum(voice.Spectrum());
                 if (pitch)
                     pitch->AddFrame(voice.BinPower(), voice.WindowPeak());
             }
@@ -127,6 +145,9 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     result.Mean = std::move(mean);
     result.BandPoints = bandPoints;
     result.Blocks = average.BlocksUsed();
+    result.Seconds = reader.RangeSeconds();
+    if (pitch)
+        result.Pitch = PitchContourOf(*pitch, options.FromSeconds);
     result.Report.append(
         QStringLiteral("%1: %2 of %3 blocks averaged (%4%5), noise gate %6")
             .arg(path)
@@ -165,8 +186,12 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                            "are not to be trusted")
                 .arg(path)
                 .arg(std::lround(100.0 * double(file.FullScaleSamples()) / double(file.SamplesRead()))));
-    if (measure)
+    if (measure) {
+        std::vector<double> voiced = result.Pitch.Hertz;
+        std::erase(voiced, 0.0);
         result.Measures = TVoiceMeasures::Measure(PowerOf(voiceAverage ? *voiceAverage : average, bandPoints),
-                                                  file.SampleRate() / 2.0, pitch->VoicedPitch(), pitch->Frames());
+                                                  file.SampleRate() / 2.0, voiced,
+                                                  static_cast<long long>(result.Pitch.Hertz.size()));
+    }
     return result;
 }

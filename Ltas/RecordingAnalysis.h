@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ltas/LtasOptions.h"
+#include "VoiceAnalysis/PitchContour.h"
 #include "VoiceAnalysis/VoiceMeasures.h"
 
 #include <QString>
@@ -18,6 +19,8 @@ struct TRecordingAnalysis
     std::vector<double> Mean;   // WidePoints values; 0 above the recording's band
     std::size_t BandPoints = 0; // the points within the recording's band
     long long Blocks = 0;       // averaged
+    double Seconds = 0;         // the range read, from --from to --to or the file's end
+    TPitchContour Pitch;        // for the measures, the picture and the report; empty when none asks
     std::optional<TVoiceMeasures> Measures;
     QStringList Report;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -14,4 +15,9 @@ struct TPitchContour
     double CeilingHz = 0;
 
     double SecondsOf(std::size_t frame) const { return FirstSeconds + double(frame) * StepSeconds; }
+    // How long a voice sounds: the voiced frames' time.
+    double VoicedSeconds() const
+    {
+        return double(Hertz.size() - std::size_t(std::count(Hertz.begin(), Hertz.end(), 0.0))) * StepSeconds;
+    }
 };

@@ -134,6 +134,13 @@ TPitchTracker::TFrame TPitchTracker::candidates(const std::vector<double>& r) co
 
 std::vector<double> TPitchTracker::VoicedPitch() const
 {
+    std::vector<double> voiced = FramePitch();
+    std::erase(voiced, 0.0);
+    return voiced;
+}
+
+std::vector<double> TPitchTracker::FramePitch() const
+{
     if (FFrames.empty())
         return {};
     const double globalPeak = *std::max_element(FPeaks.begin(), FPeaks.end());
@@ -189,8 +196,7 @@ std::vector<double> TPitchTracker::VoicedPitch() const
     int state = int(std::max_element(score.begin(), score.end()) - score.begin());
     std::vector<double> pitch;
     for (std::size_t frame = FFrames.size(); frame-- > 0;) {
-        if (state != unvoiced)
-            pitch.push_back(FFrames[frame][std::size_t(state)].Hertz);
+        pitch.push_back(state == unvoiced ? 0.0 : FFrames[frame][std::size_t(state)].Hertz);
         state = back[frame][std::size_t(state)];
     }
     std::reverse(pitch.begin(), pitch.end());

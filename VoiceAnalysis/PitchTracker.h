@@ -31,6 +31,8 @@ public:
     long long Frames() const { return static_cast<long long>(FPeaks.size()); }
     // The pitch of the voiced frames in hertz, in time order.
     std::vector<double> VoicedPitch() const;
+    // The pitch of every frame in hertz, 0 where unvoiced.
+    std::vector<double> FramePitch() const;
 
 private:
     static constexpr int MostCandidates = 4; // voiced candidates kept per frame

@@ -124,16 +124,19 @@ QString TVoiceMeasures::Text(int index) const
 
 QString NoteName(double hertz)
 {
-    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
     const double semitones = 69 + 12 * std::log2(hertz / 440);
     const int note = Nearest(semitones);
     const int cents = Nearest((semitones - note) * 100);
-    const int octave = note / 12 - 1;
-    return QStringLiteral("%1%2%3%4")
-        .arg(QLatin1String(names[note % 12]))
-        .arg(octave)
+    return QStringLiteral("%1%2%3")
+        .arg(NoteOf(note))
         .arg(cents < 0 ? QLatin1Char('-') : QLatin1Char('+'))
         .arg(std::abs(cents));
+}
+
+QString NoteOf(int midiNote)
+{
+    static const char* const names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return QStringLiteral("%1%2").arg(QLatin1String(names[midiNote % 12])).arg(midiNote / 12 - 1);
 }
 
 double Quantile(const std::vector<double>& sorted, double fraction)

@@ -49,6 +49,8 @@ struct TVoiceMeasures
 // The nearest note of equal temperament to `hertz` (A4 = 440 Hz) and the
 // cents from it: "A3+12", "C#5-30".
 QString NoteName(double hertz);
+// The name of the note `midiNote` (60 = C4): "C4", "F#2".
+QString NoteOf(int midiNote);
 
 // A sorted sample's quantile (0 .. 1), linear between neighbours.
 double Quantile(const std::vector<double>& sorted, double fraction);

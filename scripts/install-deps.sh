@@ -37,15 +37,15 @@ packaging_packages=(dpkg-dev file)
 # The test laboratory: the Qt Multimedia fallback and its GStreamer plugins,
 # the sources of the comma locales the tests compile, private sound servers
 # and X server, the tools the tests drive, a speech synthesiser and Praat
-# (recordings and a peer's spectra), the benchmarks' libraries, the
-# validators of the installed files and of the package, and the second
-# compiler, linter and format checker of CI.
+# (recordings and a peer's spectra), pdftotext (the report read back), the
+# benchmarks' libraries, the validators of the installed files and of the
+# package, and the second compiler, linter and format checker of CI.
 test_packages=(
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   locales
   pulseaudio pulseaudio-utils pavucontrol
   pipewire pipewire-pulse pipewire-bin wireplumber dbus
-  xvfb xauth xdotool x11-utils imagemagick sox espeak-ng praat
+  xvfb xauth xdotool x11-utils imagemagick sox espeak-ng praat poppler-utils
   openbox weston qt6-wayland
   libbenchmark-dev libxdamage-dev
   desktop-file-utils appstream lintian

@@ -10,6 +10,8 @@
 
 #include <sndfile.h>
 
+#include <cmath>
+#include <numbers>
 #include <span>
 #include <vector>
 
@@ -52,4 +54,12 @@ std::vector<double> WholeFileAverage(const QString& path, int points, TAverageMe
     });
     average.Finish();
     return average.Mean();
+}
+
+double Harmonics(double f0, double t, int count, double amplitude)
+{
+    double value = 0;
+    for (int h = 1; h <= count; ++h)
+        value += amplitude / h * std::sin(2 * std::numbers::pi * f0 * h * t);
+    return value;
 }

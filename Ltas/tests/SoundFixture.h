@@ -12,6 +12,10 @@
 using TSignal = std::function<double(double t, int channel)>;
 void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal);
 
+// A voice-like buzz at `t` seconds: `count` harmonics of f0 (Hz), the h-th of
+// amplitude `amplitude` / h (falling 6 dB an octave), in 16-bit units.
+double Harmonics(double f0, double t, int count = 12, double amplitude = 3000);
+
 // The command's two averages: the tapered window's, its default, and the live
 // chart's.
 enum class TAverageMethod {

@@ -13,20 +13,12 @@
 #include <cmath>
 #include <numbers>
 
-// The command's picture is the program's own chart: the main window's
-// Wykres1, given the same averages as its live and template traces and
+// The command's picture with --chart-average is the program's own chart: the
+// main window's Wykres1, given the same averages as its live and template traces and
 // redrawn at the same size, paints the same pixels, but for the legend in
 // the plot area's top right quarter, whose text is in the traces' colours,
 // and the template's trace, empty above the band its 44.1 kHz file keeps.
 namespace {
-
-double Voice(double f0, double t)
-{
-    double value = 0;
-    for (int h = 1; h <= 12; ++h)
-        value += 3000.0 / h * std::sin(2 * std::numbers::pi * f0 * h * t);
-    return value;
-}
 
 // Whether `pixel` is text of `colour` on black: the colour times the text's
 // cover of the pixel, more than half of it.
@@ -50,9 +42,9 @@ private slots:
     {
         QVERIFY(FDir.isValid());
         WriteSound(FDir.filePath(QStringLiteral("me.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 16000, 1, 2.0,
-                   [](double t, int) { return Voice(196, t); });
+                   [](double t, int) { return Harmonics(196, t); });
         WriteSound(FDir.filePath(QStringLiteral("teacher.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 2.0,
-                   [](double t, int) { return Voice(262, t) * 0.7; });
+                   [](double t, int) { return Harmonics(262, t) * 0.7; });
     }
 
     void pictureIsTheProgramsChart_data()
@@ -69,7 +61,8 @@ private slots:
         QFETCH(bool, withTemplate);
         QFETCH(bool, wide);
         QFETCH(QSize, size);
-        QStringList arguments{QStringLiteral("--gate=0"), QStringLiteral("--png"), QStringLiteral("chart.png")};
+        QStringList arguments{QStringLiteral("--chart-average"), QStringLiteral("--gate=0"), QStringLiteral("--png"),
+                              QStringLiteral("chart.png")};
         if (wide)
             arguments << QStringLiteral("--8000");
         if (size.isValid())
@@ -88,9 +81,10 @@ private slots:
             fixture.Main->N8000Hz1Click();
         const int points = chart.NumPoints();
         QCOMPARE(points, wide ? 512 : 256);
-        chart.Wykr1Y = WholeFileAverage(FDir.filePath(QStringLiteral("me.wav")), points);
+        chart.Wykr1Y = WholeFileAverage(FDir.filePath(QStringLiteral("me.wav")), points, TAverageMethod::Chart);
         if (withTemplate) {
-            chart.Wykr2Y = WholeFileAverage(FDir.filePath(QStringLiteral("teacher.wav")), points);
+            chart.Wykr2Y = WholeFileAverage(FDir.filePath(QStringLiteral("teacher.wav")), points,
+                                            TAverageMethod::Chart);
             // Nothing above what the conversion from 44.1 kHz keeps.
             for (std::size_t i = BandPointsOf(44100); i < chart.Wykr2Y.size(); ++i)
                 chart.Wykr2Y[i] = 0;

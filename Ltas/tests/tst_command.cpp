@@ -199,7 +199,8 @@ private slots:
     }
 
     // An output that is not a regular file is written directly: here
-    // /dev/stdout, the pipe to this test. A PNG or CSV file of an earlier
+    // /dev/stdout, the pipe to this test (a report as PDF, the name giving no
+    // kind). A PNG or CSV file of an earlier
     // run is replaced.
     void outputsThatAreNotFiles_data()
     {
@@ -207,6 +208,7 @@ private slots:
         QTest::addColumn<QByteArray>("start");
         QTest::newRow("CSV") << "--csv" << QByteArray("frequency_hz,me.wav\r\n");
         QTest::newRow("PNG") << "--png" << QByteArray("\x89PNG");
+        QTest::newRow("report, a PDF") << "--report" << QByteArray("%PDF-");
     }
     void outputsThatAreNotFiles()
     {
@@ -328,7 +330,7 @@ private slots:
         QCOMPARE(run.ExitCode, 0);
         QVERIFY(run.Out.startsWith("\x89PNG"));
         QVERIFY(!QFile::exists(path("-")));
-        QCOMPARE(QImage::fromData(run.Out).size(), QSize(693, 126));
+        QCOMPARE(QImage::fromData(run.Out).size(), QSize(1200, 600));
     }
 
     // --channel reads one channel: the left of cancel.wav is me.wav.
@@ -388,6 +390,20 @@ private slots:
                                                         QStringLiteral("-"), QStringLiteral("phone.wav"),
                                                         QStringLiteral("me.wav")}
                                          << QByteArray("measure,phone.wav,me.wav,difference") << false;
+        // The measures come from the tapered power average whatever the
+        // picture's and the CSV's average.
+        QTest::newRow("with the amplitude average")
+            << QStringList{QStringLiteral("--average"), QStringLiteral("amplitude"), QStringLiteral("--measures"),
+                           QStringLiteral("m.csv"), QStringLiteral("phone.wav")}
+            << QByteArray("measure,phone.wav") << true;
+        QTest::newRow("with the live chart's average")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("--measures"), QStringLiteral("m.csv"),
+                           QStringLiteral("phone.wav")}
+            << QByteArray("measure,phone.wav") << true;
+        QTest::newRow("with a report") << QStringList{QStringLiteral("--measures"), QStringLiteral("m.csv"),
+                                                      QStringLiteral("--report"), QStringLiteral("m.pdf"),
+                                                      QStringLiteral("phone.wav")}
+                                       << QByteArray("measure,phone.wav") << true;
     }
     void measuresCsvAndTable()
     {
@@ -456,12 +472,17 @@ private slots:
     }
 
     // Asked for files, it writes them and nothing to standard output; the
-    // picture has the asked size, the program's chart size by default.
+    // picture has the asked size, by default one that reads on a screen and
+    // on paper, and the program's chart's size in the chart's look.
     void filesOfTheAskedSize_data()
     {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("default") << QStringList() << QSize(693, 126);
+        QTest::newRow("default") << QStringList() << QSize(1200, 600);
+        QTest::newRow("--chart-average") << QStringList{QStringLiteral("--chart-average")} << QSize(693, 126);
+        QTest::newRow("--chart-average --size 320x90")
+            << QStringList{QStringLiteral("--chart-average"), QStringLiteral("--size"), QStringLiteral("320x90")}
+            << QSize(320, 90);
         QTest::newRow("--size 320x90") << QStringList{QStringLiteral("--size"), QStringLiteral("320x90")}
                                        << QSize(320, 90);
         QTest::newRow("--size=1x1") << QStringList{QStringLiteral("--size=1x1")} << QSize(1, 1);
