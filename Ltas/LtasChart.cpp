@@ -1,6 +1,7 @@
 #include "Ltas/LtasChart.h"
 
 #include "Spectrum/SpectrumAnalysis.h"
+#include "Wykres/SpectrumChartLook.h"
 #include "Wykres/Wykres.h"
 
 #include <QFontMetrics>
@@ -58,7 +59,7 @@ QImage DrawLtasChart(const std::vector<double>& live, const std::vector<double>*
     chart.resize(size);
     chart.SetIntegerX(true);
     chart.SetNumPoints(static_cast<int>(live.size()));
-    SpectrumAnalysis::StyleChart(chart);
+    StyleSpectrumChart(chart, SpectrumAnalysis::HertzPerPoint);
     chart.Wykr1Y = live;
     if (templ)
         chart.Wykr2Y = *templ;
