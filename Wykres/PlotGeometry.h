@@ -12,7 +12,14 @@ class TPlotGeometry
 {
 public:
     // `unitsPerX` scales the X range into the units the read-out shows.
-    TPlotGeometry(const TPlotArea& area, const TRanges& ranges, long double unitsPerX = 1);
+    // Inline, as the traces' loops keep the maps in registers only where
+    // the geometry's address never left for another unit.
+    TPlotGeometry(const TPlotArea& area, const TRanges& ranges, long double unitsPerX = 1)
+        : FArea(area)
+        , FColumns(ranges.MinX * unitsPerX, ranges.MaxX * unitsPerX, area.PlotWidth())
+        , FRows(ranges.MinY, ranges.MaxY, area.PlotHeight())
+    {
+    }
 
     const TPlotArea& Area() const { return FArea; }
     // An empty range has no scale to draw on.
