@@ -48,14 +48,14 @@ void TRedrawCache::NoteDrawn(const TRedrawKey& key, const TTracePoints& points, 
     last.PictureKey = picture.cacheKey();
 }
 
-const TAxesLayout* TRedrawCache::RestoreAxes(TCanvas& canvas, const TBackgroundKey& key, bool ownSize)
+const TAxesLayout* TRedrawCache::restoreAxes(TCanvas& canvas, const TBackgroundKey& key, bool ownSize)
 {
     if (!ownSize || !FKeptAxes || FKeptAxes->Key != key || !canvas.Restore(FKeptAxes->Picture))
         return nullptr;
     return &FKeptAxes->Drawing.Layout;
 }
 
-bool TRedrawCache::RestoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TBackgroundKey& key, bool ownSize)
+bool TRedrawCache::restoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TBackgroundKey& key, bool ownSize)
 {
     if (!ownSize || !FKeptAxes || FKeptAxes->Drawing != drawing || !canvas.Restore(FKeptAxes->Picture))
         return false;
@@ -63,7 +63,7 @@ bool TRedrawCache::RestoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, con
     return true;
 }
 
-void TRedrawCache::KeepAxes(TCanvas& canvas, TAxesDrawing drawing, const TBackgroundKey& key)
+void TRedrawCache::keepAxes(TCanvas& canvas, TAxesDrawing drawing, const TBackgroundKey& key)
 {
     if (!FKeptAxes)
         FKeptAxes.emplace();

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // A double compared by its bits: 0 and -0 are written differently, and a
@@ -106,16 +107,33 @@ public:
         QFont Font;
         bool operator==(const TBackgroundKey&) const = default;
     };
-    // Puts the kept background back into the canvas when it was drawn from
-    // an equal key; its layout, or none.
-    const TAxesLayout* RestoreAxes(TCanvas& canvas, const TBackgroundKey& key, bool ownSize);
-    // The same for a background whose drawing equals the kept one; the kept
-    // background is then noted as drawn from this key too.
-    bool RestoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TBackgroundKey& key, bool ownSize);
-    // Keeps the background just painted into the canvas.
-    void KeepAxes(TCanvas& canvas, TAxesDrawing drawing, const TBackgroundKey& key);
+    // Puts the background for `key` into the canvas: copied back from the
+    // kept one when that was drawn from an equal key, or when the drawing
+    // `drawingOf()` works out equals the kept one's (which is then noted as
+    // drawn from this key too); otherwise `paint` paints that drawing, and
+    // one of the control's size (`ownSize`) is kept. Returns the plot area
+    // of the layout put in.
+    template <class TDrawingOf, class TPaint>
+    TPlotArea PaintBackground(TCanvas& canvas, const TBackgroundKey& key, bool ownSize, const TDrawingOf& drawingOf,
+                              const TPaint& paint)
+    {
+        if (const TAxesLayout* kept = restoreAxes(canvas, key, ownSize))
+            return kept->Area;
+        TAxesDrawing drawing = drawingOf();
+        const TPlotArea area = drawing.Layout.Area;
+        if (!restoreAxes(canvas, drawing, key, ownSize)) {
+            paint(drawing);
+            if (ownSize)
+                keepAxes(canvas, std::move(drawing), key);
+        }
+        return area;
+    }
 
 private:
+    const TAxesLayout* restoreAxes(TCanvas& canvas, const TBackgroundKey& key, bool ownSize);
+    bool restoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TBackgroundKey& key, bool ownSize);
+    void keepAxes(TCanvas& canvas, TAxesDrawing drawing, const TBackgroundKey& key);
+
     struct TLastRedraw
     {
         TRedrawKey Key;

@@ -155,18 +155,12 @@ void TWykres::paintBackground(TCanvas& canvas, const TRedrawKey& key)
     const TRanges ranges = traceRanges().Wykr1;
     const TRedrawCache::TBackgroundKey background{key, ExactRanges(ranges), canvas.Font()};
     const bool ownSize = Picture().size() == size();
-    if (const TAxesLayout* kept = FCache->RestoreAxes(canvas, background, ownSize)) {
-        useArea(kept->Area);
-        return;
-    }
-    TAxesDrawing axes = DrawingOfAxes(settings(), properties(), ranges, size(), canvas);
-    useArea(axes.Layout.Area);
-    if (FCache->RestoreAxes(canvas, axes, background, ownSize))
-        return;
-    Clear();
-    PaintAxes(canvas, axes);
-    if (ownSize)
-        FCache->KeepAxes(canvas, std::move(axes), background);
+    useArea(FCache->PaintBackground(
+        canvas, background, ownSize, [&] { return DrawingOfAxes(settings(), properties(), ranges, size(), canvas); },
+        [&](const TAxesDrawing& axes) {
+            Clear();
+            PaintAxes(canvas, axes);
+        }));
 }
 
 void TWykres::drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,
