@@ -1,6 +1,7 @@
 #include "Ltas/LtasChart.h"
 
 #include "Spectrum/SpectrumAnalysis.h"
+#include "Wykres/SpectrumChartLook.h"
 #include "Wykres/Wykres.h"
 
 #include <QFontMetrics>
@@ -55,7 +56,7 @@ QImage DrawLtasChart(const std::vector<TSpectrumTrace>& traces, QSize size)
     chart.resize(size);
     chart.SetIntegerX(true);
     chart.SetNumPoints(static_cast<int>(traces[0].Amplitude.size()));
-    SpectrumAnalysis::StyleChart(chart);
+    StyleSpectrumChart(chart, SpectrumAnalysis::HertzPerPoint);
     chart.Wykr1Y = traces[0].Amplitude;
     if (traces.size() > 1)
         chart.Wykr2Y = traces[1].Amplitude;

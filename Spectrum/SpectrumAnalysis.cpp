@@ -2,8 +2,6 @@
 
 #include "FastFourier/FastFourier.h"
 #include "Spectrum/SpectrumWeights.h"
-#include "Wykres/Wykres.h"
-#include "canvas/Colors.h"
 
 namespace {
 
@@ -21,13 +19,4 @@ void SpectrumAnalysis::WriteWeightedSpectrum(const TFastFourier& fourier, std::s
     const TSpectrumWeights& weights = Weights();
     for (int i = 1; i < int(trace.size()); ++i)
         trace[std::size_t(i)] = double(fourier.Amplitude(quint32(i)) * weights[i]);
-}
-
-void SpectrumAnalysis::StyleChart(TWykres& chart)
-{
-    chart.AxeYVisible = false;
-    chart.Wykr1Color = NamedColor::Yellow;
-    chart.Wykr2Color = NamedColor::Silver;
-    chart.StepX = HertzPerPoint;
-    chart.UnitX = QStringLiteral("[Hz]");
 }

@@ -5,7 +5,6 @@
 #include <span>
 
 class TFastFourier;
-class TWykres;
 
 // The step from a block of sound to the chart's trace, the same for the
 // window's analysis tick and for the long-term average of a recording: the
@@ -24,9 +23,5 @@ inline constexpr int NarrowPoints = WidePoints / 2;                             
 // from the transform `fourier` has just executed; trace[0] stays as it is.
 // At most WidePoints values.
 void WriteWeightedSpectrum(const TFastFourier& fourier, std::span<double> trace);
-
-// The chart's look for a spectrum, in this order: no Y scale, the live
-// trace yellow, the template silver, X labels in hertz at HertzPerPoint.
-void StyleChart(TWykres& chart);
 
 } // namespace SpectrumAnalysis

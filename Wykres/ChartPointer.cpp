@@ -62,8 +62,8 @@ QPoint pixelOf(const QMouseEvent& event)
 
 bool TWykres::hasPlotArea() const
 {
-    return PlotWidth > 0 && PlotHeight > 0 && width() - LeftMargin - RightMargin > 0
-        && height() - BottomMargin - TopMargin > 0;
+    const TPlotArea area = plotArea();
+    return PlotWidth > 0 && PlotHeight > 0 && area.PlotWidth() > 0 && area.PlotHeight() > 0;
 }
 
 QString TWykres::ReadOut(int x, int y) const
@@ -72,27 +72,18 @@ QString TWykres::ReadOut(int x, int y) const
         return {};
     // The X read-out is in X units: the plot width spans trace 1's X range
     // times StepX.
-    const TAxisMap columns(static_cast<long double>(Wykr1MinX) * StepX, static_cast<long double>(Wykr1MaxX) * StepX,
-                           width() - LeftMargin - RightMargin);
-    const TAxisMap rows(Wykr1MinY, Wykr1MaxY, height() - BottomMargin - TopMargin);
-    const long double xValue = columns.Value(x - LeftMargin);
-    const long double yValue = rows.Value(height() - y - BottomMargin);
-    return QStringLiteral("X= %1   Y= %2").arg(Nearest(xValue)).arg(Nearest(yValue));
+    const TPlotGeometry geometry(plotArea(), traceRanges().Wykr1, StepX);
+    return QStringLiteral("X= %1   Y= %2").arg(Nearest(geometry.ValueX(x))).arg(Nearest(geometry.ValueY(y)));
 }
 
 int TWykres::SelectionOffset(int x) const
 {
-    const int right = width() - RightMargin;
-    if (x < LeftMargin)
-        return 0;
-    if (x > right)
-        return right - LeftMargin;
-    return x - LeftMargin;
+    return TPlotGeometry(plotArea(), traceRanges().Wykr1).OffsetX(x);
 }
 
 int TWykres::SelectionIndex(int offset) const
 {
-    const TAxisMap points(0, static_cast<long double>(FNumPoints) - 1, width() - RightMargin - LeftMargin);
+    const TAxisMap points(0, static_cast<long double>(FNumPoints) - 1, plotArea().PlotWidth());
     return Nearest(points.Value(offset));
 }
 
@@ -103,7 +94,7 @@ QString TWykres::DragText(int from, int to)
 
 QString TWykres::SelectionText(int from, int to)
 {
-    return QStringLiteral("Zaznaczenie     od: %1    do: %2").arg(from).arg(to);
+    return SelectionLine(from, to);
 }
 
 void TWykres::MouseDown(TMouseButton /*button*/, TShiftState shift, int x, int y)

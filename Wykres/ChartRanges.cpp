@@ -64,10 +64,11 @@ bool HoldsPoints(const std::vector<double>& x, const std::vector<double>& y, int
     return n > 0 && x.size() >= n && y.size() >= n;
 }
 
-TChartRanges ComputeChartRanges(const TRangeTrace& trace1, const TRangeTrace& trace2, const TRangeSettings& settings)
+TChartRanges ComputeChartRanges(const TRangeTrace& trace1, const TRangeTrace& trace2, const TChartSettings& settings,
+                                const TChartProperties& properties)
 {
     TRanges r1 = trace1.Last, r2 = trace2.Last;
-    const int n = settings.NumPoints;
+    const int n = properties.FNumPoints;
     const bool points1 = HoldsPoints(trace1.X, trace1.Y, n), points2 = HoldsPoints(trace2.X, trace2.Y, n);
     // A visible trace without its points keeps its ranges untouched.
     const bool frozen1 = trace1.Visible && !points1, frozen2 = trace2.Visible && !points2;
@@ -103,13 +104,13 @@ TChartRanges ComputeChartRanges(const TRangeTrace& trace1, const TRangeTrace& tr
         widenIfEmpty(r2.MinX, r2.MaxX);
     }
 
-    if (settings.SymetrycznyX) {
+    if (properties.FSymetrycznyX) {
         if (!frozen1)
             makeSymmetric(r1.MinX, r1.MaxX);
         if (!frozen2)
             makeSymmetric(r2.MinX, r2.MaxX);
     }
-    if (settings.SymetrycznyY) {
+    if (properties.FSymetrycznyY) {
         if (!frozen1)
             makeSymmetric(r1.MinY, r1.MaxY);
         if (!frozen2)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Wykres/ChartSettings.h"
+
 #include <vector>
 
 // The chart's displayed ranges as a pure function of its traces and its
-// range settings. Window thread only, like the chart.
+// settings. Window thread only, like the chart.
 
 // One trace's displayed X and Y ranges.
 struct TRanges
@@ -22,28 +24,17 @@ struct TRangeTrace
     TRanges Last;
 };
 
-// The chart's settings the ranges depend on.
-struct TRangeSettings
-{
-    int NumPoints = 0;
-    bool CommonScale = false;
-    double RangeMargin = 0.0; // fraction of the range
-    bool SymetrycznyX = false;
-    bool SymetrycznyY = false;
-    bool FixedY = false;
-    double FixedMinY = 0, FixedMaxY = 0;
-};
-
 struct TChartRanges
 {
     TRanges Wykr1, Wykr2;
 };
 
-// True when the arrays hold the settings' NumPoints values (at least one):
+// True when the arrays hold the chart's NumPoints values (at least one):
 // only then are they scanned and drawn.
 bool HoldsPoints(const std::vector<double>& x, const std::vector<double>& y, int numPoints);
 
 // Seeds and scans each visible trace that holds its points, merges them
 // under the common scale, adds the margin, widens empty ranges, makes them
 // symmetric and pins trace 1's Y range, in that order.
-TChartRanges ComputeChartRanges(const TRangeTrace& trace1, const TRangeTrace& trace2, const TRangeSettings& settings);
+TChartRanges ComputeChartRanges(const TRangeTrace& trace1, const TRangeTrace& trace2, const TChartSettings& settings,
+                                const TChartProperties& properties);

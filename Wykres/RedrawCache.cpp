@@ -18,10 +18,10 @@ TExactRanges ExactRanges(const TRanges& ranges)
     return {ranges.MinX, ranges.MaxX, ranges.MinY, ranges.MaxY};
 }
 
-const TRedrawResult* TRedrawCache::Repeated(const TRedrawInputs& inputs, const TTracePoints& points,
-                                            const QImage& picture, QSize size) const
+const TRedrawResult* TRedrawCache::Repeated(const TRedrawKey& key, const TTracePoints& points, const QImage& picture,
+                                            QSize size) const
 {
-    if (!FLastRedraw || FLastRedraw->Inputs != inputs)
+    if (!FLastRedraw || FLastRedraw->Key != key)
         return nullptr;
     const std::array<std::vector<double>, 4>& kept = FLastRedraw->Points;
     if (!sameBits(kept[0], points.Wykr1X) || !sameBits(kept[1], points.Wykr1Y) || !sameBits(kept[2], points.Wykr2X)
@@ -35,44 +35,39 @@ const TRedrawResult* TRedrawCache::Repeated(const TRedrawInputs& inputs, const T
     return &FLastRedraw->Result;
 }
 
-void TRedrawCache::NoteDrawn(TRedrawInputs inputs, const TTracePoints& points, const TRedrawResult& result,
+void TRedrawCache::NoteDrawn(const TRedrawKey& key, const TTracePoints& points, const TRedrawResult& result,
                              const QImage& picture)
 {
     if (!FLastRedraw)
         FLastRedraw.emplace();
     TLastRedraw& last = *FLastRedraw;
-    last.Inputs = std::move(inputs);
+    last.Key = key;
     last.Points[0] = points.Wykr1X, last.Points[1] = points.Wykr1Y;
     last.Points[2] = points.Wykr2X, last.Points[3] = points.Wykr2Y;
     last.Result = result;
     last.PictureKey = picture.cacheKey();
 }
 
-const TAxesLayout* TRedrawCache::RestoreAxes(TCanvas& canvas, const TRedrawInputs& inputs, const TAxesKey& key,
-                                             bool ownSize)
+const TAxesLayout* TRedrawCache::restoreAxes(TCanvas& canvas, const TBackgroundKey& key, bool ownSize)
 {
-    if (!ownSize || !FKeptAxes || FKeptAxes->Key != key || FKeptAxes->Inputs != inputs
-        || !canvas.Restore(FKeptAxes->Picture))
+    if (!ownSize || !FKeptAxes || FKeptAxes->Key != key || !canvas.Restore(FKeptAxes->Picture))
         return nullptr;
     return &FKeptAxes->Drawing.Layout;
 }
 
-bool TRedrawCache::RestoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TRedrawInputs& inputs,
-                               const TAxesKey& key, bool ownSize)
+bool TRedrawCache::restoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TBackgroundKey& key, bool ownSize)
 {
     if (!ownSize || !FKeptAxes || FKeptAxes->Drawing != drawing || !canvas.Restore(FKeptAxes->Picture))
         return false;
-    FKeptAxes->Inputs = inputs;
     FKeptAxes->Key = key;
     return true;
 }
 
-void TRedrawCache::KeepAxes(TCanvas& canvas, TAxesDrawing drawing, const TRedrawInputs& inputs, const TAxesKey& key)
+void TRedrawCache::keepAxes(TCanvas& canvas, TAxesDrawing drawing, const TBackgroundKey& key)
 {
     if (!FKeptAxes)
         FKeptAxes.emplace();
     canvas.Save(FKeptAxes->Picture);
-    FKeptAxes->Inputs = inputs;
     FKeptAxes->Key = key;
     FKeptAxes->Drawing = std::move(drawing);
 }

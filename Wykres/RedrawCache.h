@@ -2,18 +2,18 @@
 
 #include "Wykres/ChartAxes.h"
 #include "Wykres/ChartRanges.h"
+#include "Wykres/ChartSettings.h"
 #include "canvas/Canvas.h"
 
-#include <QColor>
 #include <QFont>
 #include <QLocale>
 #include <QSize>
-#include <QString>
 
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // A double compared by its bits: 0 and -0 are written differently, and a
@@ -40,42 +40,28 @@ struct TExactRanges
 };
 TExactRanges ExactRanges(const TRanges& ranges);
 
-// Everything a chart's redraw draws from but the traces' points. A setting
-// that changes the picture is one field here (and one line where the chart
-// fills it in): equal inputs and equal points draw the same picture.
-struct TRedrawInputs
+// Everything a chart's redraw draws from but the traces' points: its
+// settings whole, the ranges it keeps, its size and the locale. Equal keys
+// and equal points draw the same picture.
+struct TRedrawKey
 {
+    TChartSettings Settings;
+    TChartProperties Properties;
     // A trace drawn from its points gets its ranges from them, so only one
     // not drawn from them keeps ranges that count; the others are zero.
     TExactRanges KeptRanges1, KeptRanges2;
-    TExactDouble FixedMinY, FixedMaxY;
-    TExactDouble StepX;
-    TExactDouble RangeMargin;
-    int NumPoints = 0;
-    int DivisionsX = 0, DivisionsY = 0;
-    int SelFrom = 0, SelTo = 0;
-    bool Wykr1Visible = false, Wykr2Visible = false;
-    bool IntegerX = false;
-    bool SymetrycznyX = false, SymetrycznyY = false;
-    bool FixedY = false;
-    bool AxeXVisible = false, AxeYVisible = false;
-    bool CommonScale = false;
-    bool SelectionMode = false;
-    QColor Wykr1Color, Wykr2Color;
-    QString UnitX, UnitY;
     QSize Size;
     // The canvas's font and metrics belong to the picture: a new picture
     // comes with a new canvas.
     QLocale Locale; // the labels' decimal separator
-    bool operator==(const TRedrawInputs&) const = default;
+    bool operator==(const TRedrawKey&) const = default;
 };
 
 // What a redraw leaves in the chart's fields besides the picture.
 struct TRedrawResult
 {
     TChartRanges Ranges;
-    int LeftMargin = 0, BottomMargin = 0, RightMargin = 0, TopMargin = 0;
-    int PlotWidth = 0, PlotHeight = 0;
+    TPlotArea Area;
 };
 
 // The points of the chart's four arrays, where they stand.
@@ -88,60 +74,76 @@ struct TTracePoints
 };
 
 // What the chart keeps between redraws, and the rule of each keeping:
-//  - the last redraw that drew: its inputs, its points and what it left. A
-//    redraw with equal inputs and points into the picture that one left
-//    untouched (the picture's key is unchanged, it has the control's size)
-//    draws nothing and only puts back what it left. Any write into the
-//    picture changes its key, so a drag text or a new picture after a
-//    resize makes the next redraw draw.
+//  - the last redraw that drew: its key, its points and what it left. A
+//    redraw with an equal key and points into the picture that one left
+//    untouched (the picture's cache key is unchanged, it has the control's
+//    size) draws nothing and only puts back what it left. Any write into
+//    the picture changes its cache key, so a drag text or a new picture
+//    after a resize makes the next redraw draw.
 //  - the last background (Clear and the axes) with what it was drawn from:
-//    the inputs, trace 1's ranges and the canvas's font, and the drawing
-//    they gave. A background with equal inputs, or an equal drawing, is
-//    copied back from the canvas snapshot instead of painted; only one of
-//    the control's size is kept, as Clear leaves the rest of a larger
-//    picture as it was.
+//    the redraw's key, trace 1's ranges and the canvas's font, and the
+//    drawing they gave. A background with an equal key, or an equal
+//    drawing, is copied back from the canvas snapshot instead of painted;
+//    only one of the control's size is kept, as Clear leaves the rest of a
+//    larger picture as it was.
 // Window thread only.
 class TRedrawCache
 {
 public:
     // The result of the last redraw that drew, when the next one with
-    // these inputs and points into `picture` would draw the same again.
-    const TRedrawResult* Repeated(const TRedrawInputs& inputs, const TTracePoints& points, const QImage& picture,
+    // this key and these points into `picture` would draw the same again.
+    const TRedrawResult* Repeated(const TRedrawKey& key, const TTracePoints& points, const QImage& picture,
                                   QSize size) const;
     // Notes a redraw that drew; the points are assigned into the kept
     // vectors, so a redraw allocates nothing.
-    void NoteDrawn(TRedrawInputs inputs, const TTracePoints& points, const TRedrawResult& result,
+    void NoteDrawn(const TRedrawKey& key, const TTracePoints& points, const TRedrawResult& result,
                    const QImage& picture);
 
-    // What the background is drawn from besides the inputs.
-    struct TAxesKey
+    // What the background is drawn from.
+    struct TBackgroundKey
     {
+        TRedrawKey Redraw;
         TExactRanges Ranges; // trace 1's, which the axes show
         QFont Font;
-        bool operator==(const TAxesKey&) const = default;
+        bool operator==(const TBackgroundKey&) const = default;
     };
-    // Puts the kept background back into the canvas when it was drawn from
-    // equal inputs and key; its layout, or none.
-    const TAxesLayout* RestoreAxes(TCanvas& canvas, const TRedrawInputs& inputs, const TAxesKey& key, bool ownSize);
-    // The same for a background whose drawing equals the kept one; the kept
-    // background is then noted as drawn from these inputs and key too.
-    bool RestoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TRedrawInputs& inputs, const TAxesKey& key,
-                     bool ownSize);
-    // Keeps the background just painted into the canvas.
-    void KeepAxes(TCanvas& canvas, TAxesDrawing drawing, const TRedrawInputs& inputs, const TAxesKey& key);
+    // Puts the background for `key` into the canvas: copied back from the
+    // kept one when that was drawn from an equal key, or when the drawing
+    // `drawingOf()` works out equals the kept one's (which is then noted as
+    // drawn from this key too); otherwise `paint` paints that drawing, and
+    // one of the control's size (`ownSize`) is kept. Returns the plot area
+    // of the layout put in.
+    template <class TDrawingOf, class TPaint>
+    TPlotArea PaintBackground(TCanvas& canvas, const TBackgroundKey& key, bool ownSize, const TDrawingOf& drawingOf,
+                              const TPaint& paint)
+    {
+        if (const TAxesLayout* kept = restoreAxes(canvas, key, ownSize))
+            return kept->Area;
+        TAxesDrawing drawing = drawingOf();
+        const TPlotArea area = drawing.Layout.Area;
+        if (!restoreAxes(canvas, drawing, key, ownSize)) {
+            paint(drawing);
+            if (ownSize)
+                keepAxes(canvas, std::move(drawing), key);
+        }
+        return area;
+    }
 
 private:
+    const TAxesLayout* restoreAxes(TCanvas& canvas, const TBackgroundKey& key, bool ownSize);
+    bool restoreAxes(TCanvas& canvas, const TAxesDrawing& drawing, const TBackgroundKey& key, bool ownSize);
+    void keepAxes(TCanvas& canvas, TAxesDrawing drawing, const TBackgroundKey& key);
+
     struct TLastRedraw
     {
-        TRedrawInputs Inputs;
+        TRedrawKey Key;
         std::array<std::vector<double>, 4> Points; // Wykr1X, Wykr1Y, Wykr2X, Wykr2Y
         TRedrawResult Result;
         qint64 PictureKey;
     };
     struct TKeptAxes
     {
-        TRedrawInputs Inputs;
-        TAxesKey Key;
+        TBackgroundKey Key;
         TAxesDrawing Drawing;
         TCanvasSnapshot Picture;
     };

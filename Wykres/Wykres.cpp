@@ -3,7 +3,6 @@
 #include "Wykres/Wykres.h"
 
 #include "Wykres/RedrawCache.h"
-#include "canvas/AxisMap.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -49,19 +48,23 @@ bool TWykres::holdsPoints(const std::vector<double>& x, const std::vector<double
     return HoldsPoints(x, y, FNumPoints);
 }
 
-TRangeSettings TWykres::rangeSettings() const
+TChartRanges TWykres::traceRanges() const
 {
-    return {FNumPoints, CommonScale, RangeMargin, FSymetrycznyX, FSymetrycznyY, FixedY, FixedMinY, FixedMaxY};
+    return {{Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY}, {Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY}};
+}
+
+void TWykres::setTraceRanges(const TChartRanges& ranges)
+{
+    const TRanges &r1 = ranges.Wykr1, &r2 = ranges.Wykr2;
+    Wykr1MinX = r1.MinX, Wykr1MaxX = r1.MaxX, Wykr1MinY = r1.MinY, Wykr1MaxY = r1.MaxY;
+    Wykr2MinX = r2.MinX, Wykr2MaxX = r2.MaxX, Wykr2MinY = r2.MinY, Wykr2MaxY = r2.MaxY;
 }
 
 void TWykres::ComputeRanges()
 {
-    const TChartRanges r =
-        ComputeChartRanges({Wykr1X, Wykr1Y, FWykr1Visible, {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY}},
-                           {Wykr2X, Wykr2Y, FWykr2Visible, {Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY}},
-                           rangeSettings());
-    Wykr1MinX = r.Wykr1.MinX, Wykr1MaxX = r.Wykr1.MaxX, Wykr1MinY = r.Wykr1.MinY, Wykr1MaxY = r.Wykr1.MaxY;
-    Wykr2MinX = r.Wykr2.MinX, Wykr2MaxX = r.Wykr2.MaxX, Wykr2MinY = r.Wykr2.MinY, Wykr2MaxY = r.Wykr2.MaxY;
+    const TChartRanges last = traceRanges();
+    setTraceRanges(ComputeChartRanges({Wykr1X, Wykr1Y, FWykr1Visible, last.Wykr1},
+                                      {Wykr2X, Wykr2Y, FWykr2Visible, last.Wykr2}, settings(), properties()));
 }
 
 double TWykres::PeakY()
@@ -72,73 +75,37 @@ double TWykres::PeakY()
 
 void TWykres::Redraw()
 {
-    TRedrawInputs inputs = redrawInputs();
+    const TRedrawKey key = redrawKey();
     const TTracePoints points{Wykr1X, Wykr1Y, Wykr2X, Wykr2Y};
-    if (const TRedrawResult* last = FCache->Repeated(inputs, points, Picture(), size())) {
-        const TRanges &r1 = last->Ranges.Wykr1, &r2 = last->Ranges.Wykr2;
-        Wykr1MinX = r1.MinX, Wykr1MaxX = r1.MaxX, Wykr1MinY = r1.MinY, Wykr1MaxY = r1.MaxY;
-        Wykr2MinX = r2.MinX, Wykr2MaxX = r2.MaxX, Wykr2MinY = r2.MinY, Wykr2MaxY = r2.MaxY;
-        LeftMargin = last->LeftMargin, BottomMargin = last->BottomMargin;
-        RightMargin = last->RightMargin, TopMargin = last->TopMargin;
-        PlotWidth = last->PlotWidth, PlotHeight = last->PlotHeight;
+    if (const TRedrawResult* last = FCache->Repeated(key, points, Picture(), size())) {
+        setTraceRanges(last->Ranges);
+        useArea(last->Area);
         return;
     }
     TCanvas& canvas = CanvasForDrawing();
     ComputeRanges();
-    const TRanges r1{Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY}, r2{Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY};
-    paintBackground(canvas, inputs);
+    const TChartRanges ranges = traceRanges();
+    paintBackground(canvas, key);
     if (FWykr2Visible)
-        drawTrace(canvas, Wykr2X, Wykr2Y, Wykr2Color, r2);
+        drawTrace(canvas, Wykr2X, Wykr2Y, Wykr2Color, ranges.Wykr2);
     if (FWykr1Visible)
-        drawTrace(canvas, Wykr1X, Wykr1Y, Wykr1Color, r1);
-    const TRedrawResult result{{r1, r2}, LeftMargin, BottomMargin, RightMargin, TopMargin, PlotWidth, PlotHeight};
-    FCache->NoteDrawn(std::move(inputs), points, result, Picture());
+        drawTrace(canvas, Wykr1X, Wykr1Y, Wykr1Color, ranges.Wykr1);
+    FCache->NoteDrawn(key, points, {ranges, plotArea()}, Picture());
     ShowDrawing();
 }
 
-TRedrawInputs TWykres::redrawInputs() const
+TRedrawKey TWykres::redrawKey() const
 {
     // As in ComputeRanges: a visible trace with its points is scanned afresh.
     const bool kept1 = !(FWykr1Visible && holdsPoints(Wykr1X, Wykr1Y));
     const bool kept2 = !(FWykr2Visible && holdsPoints(Wykr2X, Wykr2Y));
-    const TRanges none;
-    return {
-        .KeptRanges1 = ExactRanges(kept1 ? TRanges{Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY} : none),
-        .KeptRanges2 = ExactRanges(kept2 ? TRanges{Wykr2MinX, Wykr2MaxX, Wykr2MinY, Wykr2MaxY} : none),
-        .FixedMinY = FixedMinY,
-        .FixedMaxY = FixedMaxY,
-        .StepX = StepX,
-        .RangeMargin = RangeMargin,
-        .NumPoints = FNumPoints,
-        .DivisionsX = DivisionsX,
-        .DivisionsY = DivisionsY,
-        .SelFrom = SelFrom,
-        .SelTo = SelTo,
-        .Wykr1Visible = FWykr1Visible,
-        .Wykr2Visible = FWykr2Visible,
-        .IntegerX = FIntegerX,
-        .SymetrycznyX = FSymetrycznyX,
-        .SymetrycznyY = FSymetrycznyY,
-        .FixedY = FixedY,
-        .AxeXVisible = AxeXVisible,
-        .AxeYVisible = AxeYVisible,
-        .CommonScale = CommonScale,
-        .SelectionMode = SelectionMode,
-        .Wykr1Color = Wykr1Color,
-        .Wykr2Color = Wykr2Color,
-        .UnitX = UnitX,
-        .UnitY = UnitY,
-        .Size = size(),
-        .Locale = QLocale(),
-    };
-}
-
-TAxesSettings TWykres::axesSettings() const
-{
-    std::optional<QString> selection;
-    if (SelectionMode)
-        selection = SelectionText(SelFrom, SelTo);
-    return {AxeXVisible, AxeYVisible, FIntegerX, DivisionsX, DivisionsY, StepX, UnitX, UnitY, selection};
+    const TChartRanges ranges = traceRanges();
+    return {settings(),
+            properties(),
+            ExactRanges(kept1 ? ranges.Wykr1 : TRanges()),
+            ExactRanges(kept2 ? ranges.Wykr2 : TRanges()),
+            size(),
+            QLocale()};
 }
 
 void TWykres::Clear()
@@ -152,65 +119,60 @@ void TWykres::Clear()
 
 TAxesLayout TWykres::LayoutAxes(const TCanvas& canvas) const
 {
-    return LayOutAxes(axesSettings(), {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY}, size(), canvas);
+    return LayOutAxes(settings(), properties(), traceRanges().Wykr1, size(), canvas);
 }
 
 void TWykres::DrawAxes()
 {
     TCanvas& canvas = Canvas();
-    const TAxesDrawing axes = DrawingOfAxes(axesSettings(), {Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY}, size(),
-                                            canvas);
-    useMargins(axes.Layout);
+    const TAxesDrawing axes = DrawingOfAxes(settings(), properties(), traceRanges().Wykr1, size(), canvas);
+    useArea(axes.Layout.Area);
     PaintAxes(canvas, axes);
 }
 
-void TWykres::useMargins(const TAxesLayout& layout)
+TPlotArea TWykres::plotArea() const
 {
-    LeftMargin = layout.LeftMargin;
-    BottomMargin = layout.BottomMargin;
-    RightMargin = layout.RightMargin;
-    TopMargin = layout.TopMargin;
-    PlotWidth = layout.PlotWidth;
-    PlotHeight = layout.PlotHeight;
+    return {LeftMargin, TopMargin, RightMargin, BottomMargin, width(), height()};
+}
+
+void TWykres::useArea(const TPlotArea& area)
+{
+    LeftMargin = area.LeftMargin;
+    BottomMargin = area.BottomMargin;
+    RightMargin = area.RightMargin;
+    TopMargin = area.TopMargin;
+    PlotWidth = area.PlotWidth();
+    PlotHeight = area.PlotHeight();
 }
 
 // Clear and DrawAxes, or the picture they made last, with the canvas's
 // state as they left it, when they would draw the same again: the axes
 // rarely change between two redraws, and copying them back costs a tenth
-// of drawing them. Equal inputs are known to draw the same without the
+// of drawing them. Equal keys are known to draw the same without the
 // labels being laid out again.
-void TWykres::paintBackground(TCanvas& canvas, const TRedrawInputs& redrawInputs)
+void TWykres::paintBackground(TCanvas& canvas, const TRedrawKey& key)
 {
-    const TRanges ranges{Wykr1MinX, Wykr1MaxX, Wykr1MinY, Wykr1MaxY};
-    const TRedrawCache::TAxesKey key{ExactRanges(ranges), canvas.Font()};
+    const TRanges ranges = traceRanges().Wykr1;
+    const TRedrawCache::TBackgroundKey background{key, ExactRanges(ranges), canvas.Font()};
     const bool ownSize = Picture().size() == size();
-    if (const TAxesLayout* kept = FCache->RestoreAxes(canvas, redrawInputs, key, ownSize)) {
-        useMargins(*kept);
-        return;
-    }
-    TAxesDrawing axes = DrawingOfAxes(axesSettings(), ranges, size(), canvas);
-    useMargins(axes.Layout);
-    if (FCache->RestoreAxes(canvas, axes, redrawInputs, key, ownSize))
-        return;
-    Clear();
-    PaintAxes(canvas, axes);
-    if (ownSize)
-        FCache->KeepAxes(canvas, std::move(axes), redrawInputs, key);
+    useArea(FCache->PaintBackground(
+        canvas, background, ownSize, [&] { return DrawingOfAxes(settings(), properties(), ranges, size(), canvas); },
+        [&](const TAxesDrawing& axes) {
+            Clear();
+            PaintAxes(canvas, axes);
+        }));
 }
 
 void TWykres::drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y,
                         const QColor& color, const TRanges& ranges)
 {
-    const TAxisMap columns(ranges.MinX, ranges.MaxX, PlotWidth), rows(ranges.MinY, ranges.MaxY, PlotHeight);
+    const TPlotGeometry geometry(plotArea(), ranges);
     // An empty range has no scale to draw on; a trace without its points
     // (shown again after a resize while hidden) has nothing to draw.
-    if (rows.Empty() || columns.Empty() || !holdsPoints(x, y))
+    if (geometry.Empty() || !holdsPoints(x, y))
         return;
     canvas.SetPenColor(color);
-    const int bottom = height() - BottomMargin;
-    const auto pixelX = [&](int i) { return columns.Offset(x[i]) + LeftMargin; };
-    const auto pixelY = [&](int i) { return bottom - rows.Offset(y[i]); };
-    canvas.MoveTo(pixelX(0), pixelY(0));
+    canvas.MoveTo(geometry.PixelX(x[0]), geometry.PixelY(y[0]));
     for (int i = 0; i < FNumPoints; ++i)
-        canvas.LineTo(pixelX(i), pixelY(i));
+        canvas.LineTo(geometry.PixelX(x[i]), geometry.PixelY(y[i]));
 }

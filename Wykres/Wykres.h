@@ -2,10 +2,10 @@
 
 #include "Wykres/ChartAxes.h"
 #include "Wykres/ChartRanges.h"
-#include "canvas/Colors.h"
+#include "Wykres/ChartSettings.h"
+#include "Wykres/PlotGeometry.h"
 #include "canvas/Image.h"
 
-#include <QColor>
 #include <QFlags>
 #include <QPoint>
 #include <QString>
@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-struct TRedrawInputs;
+struct TRedrawKey;
 class TRedrawCache;
 
 class QAction;
@@ -46,11 +46,13 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 // optional selection of a band of points and a popup menu that switches the
 // scales. Nothing repaints until Redraw. Window thread only.
 //
-// The settings are here; the ranges are worked out in ChartRanges.h, the
-// axes laid out and painted in ChartAxes.h, the traces drawn in Wykres.cpp,
-// what redraws keep (and the inputs they compare) in RedrawCache.h, and the
-// pointer and popup menu handled in ChartPointer.cpp.
-class TWykres : public TImage
+// The settings are in ChartSettings.h (the chart's plain fields and its
+// properties' private fields); the ranges are worked out in ChartRanges.h,
+// the axes laid out and painted in ChartAxes.h, values mapped onto the plot
+// area in PlotGeometry.h, the traces drawn in Wykres.cpp, what redraws keep
+// (and the key they compare) in RedrawCache.h, and the pointer and popup
+// menu handled in ChartPointer.cpp.
+class TWykres : public TImage, public TChartSettings, private TChartProperties
 {
     Q_OBJECT
 public:
@@ -128,21 +130,6 @@ public:
     int SelStartPx = 0, SelEndPx = 0;
     QMenu* ChartMenu = nullptr;               // owned by the chart
     std::array<QAction*, 4> ChartMenuItems{}; // owned by ChartMenu
-    bool FixedY = false;
-    double FixedMinY = 0, FixedMaxY = 0;
-    QColor Wykr1Color = NamedColor::Yellow;
-    QColor Wykr2Color = NamedColor::Lime;
-    int DivisionsX = 10;
-    int DivisionsY = 4;
-    bool AxeXVisible = true;
-    bool AxeYVisible = true;
-    bool CommonScale = false;
-    double StepX = 1.0;       // X units per point
-    double RangeMargin = 0.0; // fraction of the range
-    QString UnitX;
-    QString UnitY;
-    int SelFrom = 0, SelTo = 0;
-    bool SelectionMode = false;
     std::vector<double> Wykr1X, Wykr1Y;
     std::vector<double> Wykr2X, Wykr2Y;
 
@@ -153,25 +140,24 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    TRangeSettings rangeSettings() const;
-    TAxesSettings axesSettings() const;
-    TRedrawInputs redrawInputs() const;
+    const TChartSettings& settings() const { return *this; }
+    const TChartProperties& properties() const { return *this; }
+    // The eight ranges, each trace's as one.
+    TChartRanges traceRanges() const;
+    void setTraceRanges(const TChartRanges& ranges);
+    TRedrawKey redrawKey() const;
     bool holdsPoints(const std::vector<double>& x, const std::vector<double>& y) const;
     bool hasPlotArea() const;
-    void useMargins(const TAxesLayout& layout);
-    void paintBackground(TCanvas& canvas, const TRedrawInputs& redrawInputs);
+    // The last layout's margins at the control's current size.
+    TPlotArea plotArea() const;
+    void useArea(const TPlotArea& area);
+    void paintBackground(TCanvas& canvas, const TRedrawKey& key);
     void drawTrace(TCanvas& canvas, const std::vector<double>& x, const std::vector<double>& y, const QColor& color,
                    const TRanges& ranges);
     void showMenu();
     void pointerDown(QMouseEvent* event, bool doubleClick);
     void showReadOut();
 
-    int FNumPoints = 0;
-    bool FWykr1Visible = true;
-    bool FWykr2Visible = true;
-    bool FIntegerX = false;
-    bool FSymetrycznyX = false;
-    bool FSymetrycznyY = false;
     // What the redraws keep between them (see RedrawCache.h).
     std::unique_ptr<TRedrawCache> FCache;
     // Where on the screen the last plain left press showed its read-out.

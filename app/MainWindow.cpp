@@ -5,6 +5,7 @@
 #include "Spectrum/NoiseGate.h"
 #include "Spectrum/SpectrumAnalysis.h"
 #include "WaveGraph/WaveGraph.h"
+#include "Wykres/SpectrumChartLook.h"
 #include "Wykres/Wykres.h"
 #include "app/AboutWindow.h"
 #include "app/AnchoredArea.h"
@@ -228,7 +229,7 @@ void TForm1::setUpAnalysis()
     Calibrating = true;
     FastFourier1->SetNumSamples(SpectrumAnalysis::TransformLength);
     Wykres1->SetNumPoints(SpectrumAnalysis::NarrowPoints);
-    SpectrumAnalysis::StyleChart(*Wykres1);
+    StyleSpectrumChart(*Wykres1, SpectrumAnalysis::HertzPerPoint);
     Wykres1->Wykr2Y[1] = 1.0;
     Wykres1->FixedMaxY = FixedRangeTop;
     Wykres1->FixedY = true;

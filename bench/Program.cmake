@@ -10,6 +10,9 @@ if(NOT XDAMAGE_FOUND)
   return()
 endif()
 add_executable(measure_program ${CMAKE_CURRENT_LIST_DIR}/measure_program.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/ProgramRun.h ${CMAKE_CURRENT_LIST_DIR}/ProgramRun.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/ProgramCost.h ${CMAKE_CURRENT_LIST_DIR}/ProgramCost.cpp
+               ${CMAKE_CURRENT_LIST_DIR}/ProgramLatency.h ${CMAKE_CURRENT_LIST_DIR}/ProgramLatency.cpp
                ${CMAKE_CURRENT_LIST_DIR}/DamageCounter.h ${CMAKE_CURRENT_LIST_DIR}/DamageCounter.cpp)
 target_link_libraries(measure_program PRIVATE testsupport PkgConfig::XDAMAGE vorlena_warnings)
 add_executable(idle_window ${CMAKE_CURRENT_LIST_DIR}/idle_window.cpp)

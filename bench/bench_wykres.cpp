@@ -1,4 +1,5 @@
 #include "Spectrum/SpectrumAnalysis.h"
+#include "Wykres/SpectrumChartLook.h"
 #include "Wykres/Wykres.h"
 
 #include "bench/WidgetBenchmarkMain.h"
@@ -23,7 +24,7 @@ void SetUp(TWykres& chart)
     chart.resize(ChartWidth, ChartHeight);
     chart.SetIntegerX(true);
     chart.SetNumPoints(Bins);
-    SpectrumAnalysis::StyleChart(chart);
+    StyleSpectrumChart(chart, SpectrumAnalysis::HertzPerPoint);
     chart.FixedMaxY = 10000.0;
     for (int i = 1; i < Bins; ++i) {
         const double hertz = i * HertzPerBin;

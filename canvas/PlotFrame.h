@@ -14,6 +14,7 @@ struct TPlotArea
     int PlotHeight() const { return Height - BottomMargin - TopMargin; }
     int Right() const { return Width - RightMargin; }
     int Bottom() const { return Height - BottomMargin; }
+    bool operator==(const TPlotArea&) const = default;
 };
 
 // A scale label: the top-left corner of its text, and the text.

@@ -1,18 +1,35 @@
 # vorlena_add_test(<name> SOURCES <files...> LIBS <targets...>
-#                  [REAL_PATH] [LABELS <labels...>] [ENVIRONMENT <VAR=value...>])
+#                  [REAL_PATH] [PROGRAM] [LABELS <labels...>] [ENVIRONMENT <VAR=value...>]
+#                  [DEFINITIONS <NAME=value...>])
 #
 # Builds one Qt Test executable and registers it with ctest.
 # In-process tests run on the offscreen platform and carry the label "unit"
 # (they also run under the sanitizer presets). REAL_PATH tests start real
 # processes (Xvfb, PulseAudio, the built program) themselves; they carry the
-# label "realpath" and get no platform override.
+# label "realpath" and get no platform override. PROGRAM tests are real-path
+# tests of the built program: they drive it through vorlena_programdriver,
+# know it as VORLENA_PROGRAM and its leak suppressions as
+# VORLENA_LSAN_SUPPRESSIONS, are built after it and run offscreen themselves.
+# LABELS select tests for the presets: "threads" for ThreadSanitizer,
+# "sound-backend" for the Qt Multimedia back end.
 function(vorlena_add_test name)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(ARG "REAL_PATH" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "REAL_PATH;PROGRAM" "" "SOURCES;LIBS;LABELS;ENVIRONMENT;DEFINITIONS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test vorlena_warnings ${ARG_LIBS})
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  if(ARG_PROGRAM)
+    set(ARG_REAL_PATH TRUE)
+    list(PREPEND ARG_ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+    target_link_libraries(${name} PRIVATE vorlena_programdriver)
+    target_compile_definitions(${name} PRIVATE VORLENA_PROGRAM="$<TARGET_FILE:vorlena>"
+                               VORLENA_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/sanitizers/lsan.supp")
+    add_dependencies(${name} vorlena)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(ARG_REAL_PATH)
     set(env ${ARG_ENVIRONMENT})

@@ -38,6 +38,15 @@ struct ProgramChart
         chart.FixedMaxY = 10000.0;
         chart.FixedY = true;
     }
+    // Both Y labels and the selection read-out drawn, and a peak in each
+    // trace, so that every input shows.
+    void showEveryInput()
+    {
+        chart.AxeYVisible = true;
+        chart.SelectionMode = true;
+        chart.Wykr1Y[40] = 3000;
+        chart.Wykr2Y[60] = 2000;
+    }
     // Ranges from the visible traces, then both traces hidden: only the axes
     // are drawn, on those ranges.
     void hideTracesAfterRanges()
@@ -94,6 +103,59 @@ bool grayText(QRgb p)
 
 // A change made to a chart between two redraws.
 using TChartChange = std::function<void(TWykres&)>;
+
+// Stands for a value of any field in an aggregate's initialiser.
+struct AnyField
+{
+    template <class T> operator T() const; // only named in unevaluated initialisers
+};
+
+// The number of fields of an aggregate: the most initialisers it takes.
+template <class T, class... Fields> constexpr std::size_t fieldCount()
+{
+    if constexpr (requires { T{Fields{}..., AnyField{}}; })
+        return fieldCount<T, Fields..., AnyField>();
+    else
+        return sizeof...(Fields);
+}
+
+struct TSettingChange
+{
+    const char* Name;
+    TChartChange Change;
+};
+
+// One change of each of the chart's settings, the fields of TChartSettings
+// and TChartProperties, away from the value the program chart has.
+const std::vector<TSettingChange>& settingChanges()
+{
+    static const std::vector<TSettingChange> changes{
+        {"FixedY", [](TWykres& c) { c.FixedY = false; }},
+        {"FixedMinY", [](TWykres& c) { c.FixedMinY = -2000; }},
+        {"FixedMaxY", [](TWykres& c) { c.FixedMaxY = 20000; }},
+        {"Wykr1Color", [](TWykres& c) { c.Wykr1Color = Qt::red; }},
+        {"Wykr2Color", [](TWykres& c) { c.Wykr2Color = Qt::blue; }},
+        {"DivisionsX", [](TWykres& c) { c.DivisionsX = 7; }},
+        {"DivisionsY", [](TWykres& c) { c.DivisionsY = 3; }},
+        {"AxeXVisible", [](TWykres& c) { c.AxeXVisible = false; }},
+        {"AxeYVisible", [](TWykres& c) { c.AxeYVisible = false; }},
+        {"CommonScale", [](TWykres& c) { c.CommonScale = true; }},
+        {"StepX", [](TWykres& c) { c.StepX = 31.25; }},
+        {"RangeMargin", [](TWykres& c) { c.RangeMargin = 0.1; }},
+        {"UnitX", [](TWykres& c) { c.UnitX = QStringLiteral("[kHz]"); }},
+        {"UnitY", [](TWykres& c) { c.UnitY = QStringLiteral("[dB]"); }},
+        {"SelFrom", [](TWykres& c) { c.SelFrom = 20; }},
+        {"SelTo", [](TWykres& c) { c.SelTo = 200; }},
+        {"SelectionMode", [](TWykres& c) { c.SelectionMode = false; }},
+        {"NumPoints", [](TWykres& c) { c.SetNumPoints(512); }},
+        {"Wykr1Visible", [](TWykres& c) { c.SetWykr1Visible(false); }},
+        {"Wykr2Visible", [](TWykres& c) { c.SetWykr2Visible(false); }},
+        {"IntegerX", [](TWykres& c) { c.SetIntegerX(false); }},
+        {"SymetrycznyX", [](TWykres& c) { c.SetSymetrycznyX(true); }},
+        {"SymetrycznyY", [](TWykres& c) { c.SetSymetrycznyY(true); }},
+    };
+    return changes;
+}
 
 } // namespace
 
@@ -406,6 +468,25 @@ private slots:
         QVERIFY(f.anyColor(f.picture().rect(), Silver)); // the template on its own range
     }
 
+    // The redraw compares the settings' aggregates whole, and the table of
+    // setting changes below walks every one of their fields: a setting added
+    // without a row, or kept outside the aggregates, fails here or there.
+    void aChangeForEverySetting()
+    {
+        ProgramChart unchanged;
+        unchanged.showEveryInput();
+        std::size_t plainFields = 0;
+        for (const TSettingChange& setting : settingChanges()) {
+            ProgramChart f;
+            f.showEveryInput();
+            setting.Change(f.chart);
+            const TChartSettings &changed = f.chart, &before = unchanged.chart;
+            plainFields += changed != before;
+        }
+        QCOMPARE(plainFields, fieldCount<TChartSettings>());
+        QCOMPARE(settingChanges().size() - plainFields, fieldCount<TChartProperties>());
+    }
+
     // A redraw after a change, or after drawing into the picture, shows what
     // a chart that never drew before makes from the same inputs, and leaves
     // the same ranges, margins and read-out; only a redraw with nothing
@@ -416,35 +497,16 @@ private slots:
         QTest::addColumn<bool>("draws");
         const auto row = [](const char* name, const TChartChange& change) { QTest::newRow(name) << change << true; };
         QTest::newRow("nothing") << TChartChange([](TWykres&) {}) << false;
+        for (const TSettingChange& setting : settingChanges())
+            row(setting.Name, setting.Change);
         row("a live value", [](TWykres& c) { c.Wykr1Y[100] = 5000; });
         row("a template value", [](TWykres& c) { c.Wykr2Y[7] = 0.5; });
         row("an X value", [](TWykres& c) { c.Wykr1X[3] = 2.5; });
-        row("more points", [](TWykres& c) { c.SetNumPoints(512); });
-        row("StepX", [](TWykres& c) { c.StepX = 31.25; });
-        row("the fixed range off", [](TWykres& c) { c.FixedY = false; });
-        row("the fixed range's top", [](TWykres& c) { c.FixedMaxY = 20000; });
         row("the kept ranges of a trace without its points", [](TWykres& c) {
             c.FixedY = false;
             c.Wykr1Y.resize(10);
             c.Wykr1MinX = 0, c.Wykr1MaxX = 100, c.Wykr1MinY = -50, c.Wykr1MaxY = 4000;
         });
-        row("live trace hidden", [](TWykres& c) { c.SetWykr1Visible(false); });
-        row("template hidden", [](TWykres& c) { c.SetWykr2Visible(false); });
-        row("X labels not integers", [](TWykres& c) { c.SetIntegerX(false); });
-        row("symmetric X", [](TWykres& c) { c.SetSymetrycznyX(true); });
-        row("symmetric Y", [](TWykres& c) { c.SetSymetrycznyY(true); });
-        row("common scale", [](TWykres& c) { c.CommonScale = true; });
-        row("range margin", [](TWykres& c) { c.RangeMargin = 0.1; });
-        row("X divisions", [](TWykres& c) { c.DivisionsX = 7; });
-        row("Y divisions", [](TWykres& c) { c.DivisionsY = 3; });
-        row("X scale off", [](TWykres& c) { c.AxeXVisible = false; });
-        row("Y scale off", [](TWykres& c) { c.AxeYVisible = false; });
-        row("live trace's colour", [](TWykres& c) { c.Wykr1Color = Qt::red; });
-        row("template's colour", [](TWykres& c) { c.Wykr2Color = Qt::blue; });
-        row("X unit", [](TWykres& c) { c.UnitX = QStringLiteral("[kHz]"); });
-        row("Y unit", [](TWykres& c) { c.UnitY = QStringLiteral("[dB]"); });
-        row("selection bounds", [](TWykres& c) { c.SelTo = 200; });
-        row("selection off", [](TWykres& c) { c.SelectionMode = false; });
         row("comma locale", [](TWykres&) { QLocale::setDefault(QLocale(QLocale::German)); });
         row("a larger control, the old picture", [](TWykres& c) { c.resize(800, 150); });
         row("a smaller control, a new picture", [](TWykres& c) {
@@ -480,17 +542,10 @@ private slots:
     {
         QFETCH(TChartChange, change);
         QFETCH(bool, draws);
-        // Both Y labels and the selection read-out drawn, so that every input shows.
-        const auto setUp = [](ProgramChart& f) {
-            f.chart.AxeYVisible = true;
-            f.chart.SelectionMode = true;
-            f.chart.Wykr1Y[40] = 3000;
-            f.chart.Wykr2Y[60] = 2000;
-        };
         const QFont applicationFont = QApplication::font();
         ProgramChart drawn, fresh;
-        setUp(drawn);
-        setUp(fresh);
+        drawn.showEveryInput();
+        fresh.showEveryInput();
         drawn.chart.Redraw();
         const qint64 before = drawn.picture().cacheKey();
         fresh.chart.Canvas(); // a picture of the first size, as the drawn chart has

@@ -75,23 +75,7 @@ void CopyInputs(const TWykres& from, TWykres& to)
     to.Wykr1Y = from.Wykr1Y;
     to.Wykr2X = from.Wykr2X;
     to.Wykr2Y = from.Wykr2Y;
-    to.FixedY = from.FixedY;
-    to.FixedMinY = from.FixedMinY;
-    to.FixedMaxY = from.FixedMaxY;
-    to.Wykr1Color = from.Wykr1Color;
-    to.Wykr2Color = from.Wykr2Color;
-    to.DivisionsX = from.DivisionsX;
-    to.DivisionsY = from.DivisionsY;
-    to.AxeXVisible = from.AxeXVisible;
-    to.AxeYVisible = from.AxeYVisible;
-    to.CommonScale = from.CommonScale;
-    to.StepX = from.StepX;
-    to.RangeMargin = from.RangeMargin;
-    to.UnitX = from.UnitX;
-    to.UnitY = from.UnitY;
-    to.SelFrom = from.SelFrom;
-    to.SelTo = from.SelTo;
-    to.SelectionMode = from.SelectionMode;
+    static_cast<TChartSettings&>(to) = from;
 }
 
 // The ranges with every digit, so that equal texts are equal values.
