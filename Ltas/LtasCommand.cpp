@@ -5,8 +5,13 @@
 #include "Ltas/LtasError.h"
 #include "Ltas/LtasOptions.h"
 #include "Ltas/MeasuresText.h"
+#include "Ltas/ProgressLine.h"
 #include "Ltas/RecordingAnalysis.h"
+#include "Ltas/TakeAnalysis.h"
+#include "Ltas/TakeTable.h"
+#include "Ltas/TrendChart.h"
 #include "Spectrum/SpectrumAnalysis.h"
+#include "desktop/Terminal.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -73,6 +79,19 @@ void CheckOutputs(const TLtasOptions& options)
     if (!options.MeasuresPath.isEmpty() && options.MeasuresPath != TLtasOptions::StandardOutput)
         outputs.push_back({QStringLiteral("--measures"), options.MeasuresPath, QStringLiteral("a CSV file"),
                            QStringLiteral("csv"), QStringLiteral("--measures measures.csv"), QByteArray("measure,")});
+    if (!options.TablePath.isEmpty() && options.TablePath != TLtasOptions::StandardOutput)
+        outputs.push_back({QStringLiteral("--table"), options.TablePath, QStringLiteral("a CSV file"),
+                           QStringLiteral("csv"), QStringLiteral("--table takes.csv"), QByteArray("take,")});
+    if (!options.TrendPath.isEmpty()) {
+        const QString suffix = QFileInfo(options.TrendPath).suffix().toLower();
+        outputs.push_back(
+            {QStringLiteral("--trend"),
+             options.TrendPath,
+             suffix == QLatin1String("pdf") ? QStringLiteral("a PDF document") : QStringLiteral("a PNG picture"),
+             suffix,
+             QStringLiteral("--trend trend.png"),
+             {}});
+    }
     for (std::size_t a = 0; a < outputs.size(); ++a)
         for (std::size_t b = a + 1; b < outputs.size(); ++b)
             if (QFileInfo(outputs[a].Path).absoluteFilePath() == QFileInfo(outputs[b].Path).absoluteFilePath())
@@ -175,6 +194,78 @@ void WritePng(const QString& path, const QImage& picture)
     Write(path, png, QStringLiteral("the picture"));
 }
 
+// The trend of each chosen measure over the takes that have a row.
+QByteArray TrendOf(const TLtasOptions& options, const std::vector<TTakeOutcome>& takes)
+{
+    QStringList names;
+    std::vector<TTrendSeries> series;
+    for (const int index : options.TrendMeasures) {
+        const TVoiceMeasures::TInfo& info = TVoiceMeasures::Info[std::size_t(index)];
+        series.push_back({QString::fromLatin1(info.Label), info.Decimals, {}});
+    }
+    for (const TTakeOutcome& take : takes) {
+        if (!take.Analysis)
+            continue;
+        names.append(take.Path);
+        for (std::size_t s = 0; s < series.size(); ++s)
+            series[s].Values.push_back(take.Analysis->Measures
+                                           ? take.Analysis->Measures->Values[std::size_t(options.TrendMeasures[s])]
+                                           : std::nullopt);
+    }
+    const TTrendChart chart(names, std::move(series));
+    const QByteArray bytes = HasSuffix(options.TrendPath, QStringLiteral("pdf")) ? chart.Pdf()
+                                                                                 : chart.Png(TTrendChart::DefaultWidth);
+    if (bytes.isEmpty())
+        throw TLtasError(QStringLiteral("cannot encode the trend for %1").arg(options.TrendPath));
+    return bytes;
+}
+
+// Many takes at once: the table and the trend of those that could be read;
+// each that could not is named as soon as it fails, and again at the end.
+int RunManyTakes(const TLtasOptions& options)
+{
+    const bool showProgress = StandardErrorIsTerminal();
+    const qsizetype count = options.Files.size();
+    std::optional<TProgressLine> progress;
+    QStringList failed;
+    const std::vector<TTakeOutcome> takes =
+        TTakeAnalysis::Analyse(options.Files, options, options.Jobs,
+                               [&](const TTakeOutcome& take, std::size_t finished) {
+                                   if (!take.Analysis) {
+                                       progress.reset(); // wiped, so the reason starts its own line
+                                       Report(take.Failure);
+                                       failed.append(take.Path);
+                                   }
+                                   if (showProgress) {
+                                       if (!progress)
+                                           progress.emplace(QStringLiteral("%1 takes").arg(count));
+                                       progress->Show(double(finished) / double(count));
+                                   }
+                               });
+    progress.reset();
+    for (const TTakeOutcome& take : takes)
+        if (!take.Analysis)
+            failed.append(take.Path);
+    if (failed.size() == count)
+        throw TLtasError(count == 1 ? QStringLiteral("the take could not be analysed")
+                                    : QStringLiteral("none of the %1 takes could be analysed").arg(count));
+    if (!options.TablePath.isEmpty())
+        Write(options.TablePath, TakeTableCsv(takes), QStringLiteral("the table"));
+    if (!options.TrendPath.isEmpty())
+        Write(options.TrendPath, TrendOf(options, takes), QStringLiteral("the trend"));
+    for (const TTakeOutcome& take : takes)
+        if (take.Analysis)
+            for (const QString& report : take.Analysis->Report)
+                Report(report);
+    if (failed.isEmpty())
+        return 0;
+    Report(QStringLiteral("%1 of %2 takes could not be analysed and have no row: %3")
+               .arg(failed.size())
+               .arg(count)
+               .arg(failed.join(QStringLiteral(", "))));
+    return TLtasError::FailureExit;
+}
+
 } // namespace
 
 int RunLtas(const QStringList& arguments)
@@ -192,6 +283,8 @@ int RunLtas(const QStringList& arguments)
             return 0;
         }
         CheckOutputs(options);
+        if (options.ManyTakes())
+            return RunManyTakes(options);
         // A run that fails says only why; the reports come once all is written.
         const std::size_t shown = options.ShownPoints();
         std::vector<std::vector<double>> spectra;

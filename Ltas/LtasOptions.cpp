@@ -2,15 +2,19 @@
 
 #include "Ltas/LtasError.h"
 #include "Spectrum/SpectrumAnalysis.h"
+#include "VoiceAnalysis/VoiceMeasures.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr int LargestSide = 10000; // pixels; bounds the picture's memory
+constexpr int MostJobs = 1024;     // takes analysed at once; far more than cores anywhere
 
 TLtasError UsageError(const QString& message)
 {
@@ -65,6 +69,63 @@ QSize ParseSize(const QString& text)
         throw UsageError(
             QStringLiteral("--size needs WIDTHxHEIGHT in pixels, 1 to %1 each, not \"%2\"").arg(LargestSide).arg(text));
     return {width, height};
+}
+
+int ParseJobs(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1 || value > MostJobs)
+        throw UsageError(
+            QStringLiteral("--jobs needs a number of takes at once, 1 to %1, not \"%2\"").arg(MostJobs).arg(text));
+    return value;
+}
+
+// The measures a trend can draw: those with a number, by their CSV names.
+QStringList DrawableMeasureNames()
+{
+    QStringList names;
+    for (int index = 0; index < TVoiceMeasures::Count; ++index)
+        if (index != TVoiceMeasures::PitchNote)
+            names.append(QString::fromLatin1(TVoiceMeasures::Info[std::size_t(index)].Name));
+    return names;
+}
+
+std::vector<int> ParseTrendMeasures(const QString& text)
+{
+    std::vector<int> indexes;
+    for (const QString& name : text.split(QLatin1Char(','))) {
+        int found = -1;
+        for (int index = 0; index < TVoiceMeasures::Count; ++index)
+            if (name.trimmed() == QLatin1String(TVoiceMeasures::Info[std::size_t(index)].Name))
+                found = index;
+        if (found == TVoiceMeasures::PitchNote)
+            throw UsageError(QStringLiteral("--trend-measures: %1 is a note's name, not a number to draw; take "
+                                            "f0_median_hz")
+                                 .arg(name));
+        if (found < 0)
+            throw UsageError(QStringLiteral("--trend-measures: no measure \"%1\"; there are %2")
+                                 .arg(name, DrawableMeasureNames().join(QLatin1Char(','))));
+        if (std::find(indexes.begin(), indexes.end(), found) == indexes.end())
+            indexes.push_back(found);
+    }
+    return indexes;
+}
+
+// The many-takes outputs: a table and a trend, no spectrum or template.
+void CheckManyTakes(TLtasOptions& options)
+{
+    if (!options.PngPath.isEmpty() || !options.CsvPath.isEmpty() || !options.MeasuresPath.isEmpty())
+        throw UsageError(QStringLiteral("--table and --trend give one row per take; --png, --csv and --measures are "
+                                        "for one recording and its template, in a run of their own"));
+    const QString suffix = QFileInfo(options.TrendPath).suffix().toLower();
+    if (!options.TrendPath.isEmpty() && suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
+        throw UsageError(
+            QStringLiteral("--trend needs a name ending in .png or .pdf, not \"%1\"").arg(options.TrendPath));
+    if (options.TrendMeasures.empty())
+        for (int index = 0; index < TVoiceMeasures::Count; ++index)
+            if (index != TVoiceMeasures::PitchNote)
+                options.TrendMeasures.push_back(index);
 }
 
 } // namespace
@@ -123,6 +184,14 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             options.CsvPath = value();
         } else if (argument == QLatin1String("--measures")) {
             options.MeasuresPath = value();
+        } else if (argument == QLatin1String("--table")) {
+            options.TablePath = value();
+        } else if (argument == QLatin1String("--trend")) {
+            options.TrendPath = value();
+        } else if (argument == QLatin1String("--trend-measures")) {
+            options.TrendMeasures = ParseTrendMeasures(value());
+        } else if (argument == QLatin1String("--jobs")) {
+            options.Jobs = ParseJobs(value());
         } else if (argument == QLatin1String("--channel")) {
             options.Channel = ParseChannel(value());
         } else if (argument == QLatin1String("--chart-average")) {
@@ -144,9 +213,17 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
         return options;
     if (options.Files.isEmpty())
         throw UsageError(QStringLiteral("no input file (see --help)"));
-    if (options.Files.size() > 2)
-        throw UsageError(QStringLiteral("at most two input files, a recording and a template (see --help)"));
-    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty())
+    if (!options.TrendMeasures.empty() && options.TrendPath.isEmpty())
+        throw UsageError(QStringLiteral("--trend-measures chooses what --trend draws; give --trend FILE.png too"));
+    if (options.Jobs > 0 && !options.ManyTakes())
+        throw UsageError(QStringLiteral("--jobs is for the takes of --table and --trend"));
+    if (options.ManyTakes())
+        CheckManyTakes(options);
+    else if (options.Files.size() > 2)
+        throw UsageError(QStringLiteral("at most two input files, a recording and a template; a table of many takes "
+                                        "with --table (see --help)"));
+    if (!options.ManyTakes() && options.PngPath.isEmpty() && options.CsvPath.isEmpty()
+        && options.MeasuresPath.isEmpty())
         options.CsvPath = StandardOutput;
     if (int(options.PngPath == StandardOutput) + int(options.CsvPath == StandardOutput)
             + int(options.MeasuresPath == StandardOutput)

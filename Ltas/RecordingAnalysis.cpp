@@ -68,7 +68,7 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     constexpr int wide = SpectrumAnalysis::WidePoints;
     TLtasAverage average(wide, options.Gate, options.Mean, int(bandPoints));
     // The measures always come from the tapered power average.
-    const bool measure = !options.MeasuresPath.isEmpty();
+    const bool measure = !options.MeasuresPath.isEmpty() || options.ManyTakes();
     std::unique_ptr<TLtasAverage> voiceAverage;
     if (measure && (options.ChartAverage || options.Mean != TLtasMean::Power))
         voiceAverage = std::make_unique<TLtasAverage>(wide, options.Gate, TLtasMean::Power, int(bandPoints));
@@ -76,7 +76,9 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     std::unique_ptr<TChartSpectrum> chart = options.ChartAverage ? std::make_unique<TChartSpectrum>() : nullptr;
     std::unique_ptr<TPitchTracker> pitch = measure ? std::make_unique<TPitchTracker>() : nullptr;
 
-    const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
+    // Takes analysed side by side share one progress line, the command's.
+    const bool showProgress = !options.ManyTakes() && StandardErrorIsTerminal()
+        && reader.RangeSeconds() > LongRangeSeconds;
     TProgressLine progress(path);
     reader.ReadBlocks(
         [&](std::span<const double, TBlockReader::BlockLength> block) {
@@ -123,6 +125,7 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     result.Mean = std::move(mean);
     result.BandPoints = bandPoints;
     result.Blocks = average.BlocksUsed();
+    result.Seconds = double(file.FramesRead()) / file.SampleRate();
     result.Report.append(
         QStringLiteral("%1: %2 of %3 blocks averaged (%4%5), noise gate %6")
             .arg(path)

@@ -18,6 +18,7 @@ struct TRecordingAnalysis
     std::vector<double> Mean;   // WidePoints values; 0 above the recording's band
     std::size_t BandPoints = 0; // the points within the recording's band
     long long Blocks = 0;       // averaged
+    double Seconds = 0;         // of the recording read
     std::optional<TVoiceMeasures> Measures;
     QStringList Report;
 

@@ -44,6 +44,7 @@ public:
     // Of the samples read so far (of the channel read, or of every channel):
     // how many, and how many are at full scale, as a clipped recording holds.
     long long SamplesRead() const { return FSamplesRead; }
+    long long FramesRead() const { return FFramesRead; }
     long long FullScaleSamples() const { return FFullScaleSamples; }
     // Mean squares of what was read: of the channels one by one, averaged,
     // and of the mono signal made of them.
