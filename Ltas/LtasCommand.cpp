@@ -227,22 +227,20 @@ int RunManyTakes(const TLtasOptions& options)
     const bool showProgress = StandardErrorIsTerminal();
     const qsizetype count = options.Files.size();
     std::optional<TProgressLine> progress;
-    QStringList failed;
-    const std::vector<TTakeOutcome> takes =
-        TTakeAnalysis::Analyse(options.Files, options, options.Jobs,
-                               [&](const TTakeOutcome& take, std::size_t finished) {
-                                   if (!take.Analysis) {
-                                       progress.reset(); // wiped, so the reason starts its own line
-                                       Report(take.Failure);
-                                       failed.append(take.Path);
-                                   }
-                                   if (showProgress) {
-                                       if (!progress)
-                                           progress.emplace(QStringLiteral("%1 takes").arg(count));
-                                       progress->Show(double(finished) / double(count));
-                                   }
-                               });
+    const auto onFinished = [&](const TTakeOutcome& take, std::size_t finished) {
+        if (!take.Analysis) {
+            progress.reset(); // wiped, so the reason starts a line of its own
+            Report(take.Failure);
+        }
+        if (showProgress) {
+            if (!progress)
+                progress.emplace(QStringLiteral("%1 takes").arg(count));
+            progress->Show(double(finished) / double(count));
+        }
+    };
+    const std::vector<TTakeOutcome> takes = TTakeAnalysis::Analyse(options.Files, options, options.Jobs, onFinished);
     progress.reset();
+    QStringList failed;
     for (const TTakeOutcome& take : takes)
         if (!take.Analysis)
             failed.append(take.Path);
