@@ -33,3 +33,19 @@ std::optional<TChildUsage> RunMeasured(const std::vector<std::string>& arguments
     const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
     return TChildUsage{seconds(usage.ru_utime) + seconds(usage.ru_stime), wall.count(), double(usage.ru_maxrss) / 1024};
 }
+
+std::optional<TChildUsage> RunEachIteration(benchmark::State& state, const std::vector<std::string>& command,
+                                            double TChildUsage::*iterationTime)
+{
+    TChildUsage usage;
+    for (auto _ : state) {
+        const std::optional<TChildUsage> run = RunMeasured(command);
+        if (!run) {
+            state.SkipWithError((command[0] + " failed").c_str());
+            return std::nullopt;
+        }
+        usage = *run;
+        state.SetIterationTime(usage.*iterationTime);
+    }
+    return usage;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,3 +19,9 @@ struct TChildUsage
 // Runs `arguments` (the program first, looked for on PATH) with its output
 // thrown away and waits for it; nothing when it cannot start or fails.
 std::optional<TChildUsage> RunMeasured(const std::vector<std::string>& arguments);
+
+// Runs `command` once per iteration of `state`, each iteration's time its
+// `iterationTime` (CPU or wall seconds); the last run's usage, or nothing
+// (the benchmark skipped with the reason) when a run fails.
+std::optional<TChildUsage> RunEachIteration(benchmark::State& state, const std::vector<std::string>& command,
+                                            double TChildUsage::*iterationTime);

@@ -229,16 +229,10 @@ void BM_Hour(benchmark::State& state)
         state.SkipWithError((command[0] + " is not installed").c_str());
         return;
     }
-    TChildUsage usage;
-    for (auto _ : state) {
-        const std::optional<TChildUsage> run = RunMeasured(command);
-        if (!run) {
-            state.SkipWithError((command[0] + " failed").c_str());
-            return;
-        }
-        usage = *run;
-        state.SetIterationTime(usage.CpuSeconds);
-    }
+    const std::optional<TChildUsage> run = RunEachIteration(state, command, &TChildUsage::CpuSeconds);
+    if (!run)
+        return;
+    const TChildUsage& usage = *run;
     state.counters["cpu_s"] = usage.CpuSeconds;
     state.counters["peak_mb"] = usage.PeakMegabytes;
 }

@@ -141,16 +141,10 @@ void BM_Takes(benchmark::State& state)
         qputenv("HOME", home.path().toLocal8Bit());
         command = {"praat", "--run", PraatScript(takes)};
     }
-    TChildUsage usage;
-    for (auto _ : state) {
-        const std::optional<TChildUsage> run = RunMeasured(command);
-        if (!run) {
-            state.SkipWithError((command[0] + " failed").c_str());
-            return;
-        }
-        usage = *run;
-        state.SetIterationTime(usage.WallSeconds);
-    }
+    const std::optional<TChildUsage> run = RunEachIteration(state, command, &TChildUsage::WallSeconds);
+    if (!run)
+        return;
+    const TChildUsage& usage = *run;
     state.counters["wall_s"] = usage.WallSeconds;
     state.counters["cpu_s"] = usage.CpuSeconds;
     state.counters["peak_mb"] = usage.PeakMegabytes;

@@ -12,6 +12,10 @@
 using TSignal = std::function<double(double t, int channel)>;
 void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal);
 
+// A voice-like tone: `hertz` and its harmonics below 5 kHz, falling 6 dB an
+// octave from 6000 (16-bit units), in phase at t = 0.
+double HarmonicVoice(double hertz, double t);
+
 // The command's two averages: the tapered window's, its default, and the live
 // chart's.
 enum class TAverageMethod {

@@ -23,14 +23,6 @@ namespace {
 constexpr int Wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int Takes = 10;
 
-double Voice(double hertz, double t)
-{
-    double value = 0;
-    for (int h = 1; h * hertz < 5000; ++h)
-        value += 6000.0 / h * std::sin(2 * std::numbers::pi * hertz * h * t);
-    return value;
-}
-
 double HertzOf(int take)
 {
     return 120 + 20 * take;
@@ -53,17 +45,17 @@ private slots:
         for (int take = 0; take < Takes; ++take) {
             FTakes.append(QStringLiteral("week%1.wav").arg(take + 1));
             WriteSound(path(FTakes.back()), Wav16, 16000, 1, 2.0,
-                       [take](double t, int) { return Voice(HertzOf(take), t); });
+                       [take](double t, int) { return HarmonicVoice(HertzOf(take), t); });
         }
         // A file cut short: its header announces 3 s, 1 s is there.
-        WriteSound(path("cut.wav"), Wav16, 16000, 1, 3.0, [](double t, int) { return Voice(200, t); });
+        WriteSound(path("cut.wav"), Wav16, 16000, 1, 3.0, [](double t, int) { return HarmonicVoice(200, t); });
         QFile cut(path("cut.wav"));
         QVERIFY(cut.resize(44 + 2 * 16000));
         QFile garbage(path("garbage.wav"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write("RIFF but then nothing a sound file needs\n");
         WriteSound(path("nan.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 16000, 1, 2.0, [](double t, int) {
-            return std::abs(t - 1.5) < 1e-9 ? std::numeric_limits<double>::quiet_NaN() : Voice(200, t);
+            return std::abs(t - 1.5) < 1e-9 ? std::numeric_limits<double>::quiet_NaN() : HarmonicVoice(200, t);
         });
         QFile empty(path("empty.wav"));
         QVERIFY(empty.open(QIODevice::WriteOnly));

@@ -18,15 +18,6 @@ namespace {
 constexpr int Wav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 constexpr int Takes = 12;
 
-// A voice-like tone: `hertz` and its harmonics falling 6 dB an octave.
-double Voice(double hertz, double t)
-{
-    double value = 0;
-    for (int h = 1; h * hertz < 5000; ++h)
-        value += 6000.0 / h * std::sin(2 * std::numbers::pi * hertz * h * t);
-    return value;
-}
-
 } // namespace
 
 class TestTakes : public QObject
@@ -42,7 +33,7 @@ private slots:
             const double seconds = 1.0 + (Takes - take) % 4;
             FPaths.append(FDir.filePath(QStringLiteral("take%1.wav").arg(take)));
             WriteSound(FPaths.back(), Wav16, take % 3 == 0 ? 44100 : 16000, 1 + take % 2, seconds,
-                       [hertz](double t, int) { return Voice(hertz, t); });
+                       [hertz](double t, int) { return HarmonicVoice(hertz, t); });
         }
     }
 
