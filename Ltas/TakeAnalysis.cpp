@@ -23,6 +23,9 @@ TTakeOutcome AnalyseOne(const QString& path, const TLtasOptions& options)
     // thread would end the whole run.
     try {
         take.Analysis = TRecordingAnalysis::Of(path, options);
+        // No row holds the spectrum: without it thousands of takes stay
+        // small until the table is written.
+        take.Analysis->Mean = {};
     } catch (const TLtasError& error) {
         take.Failure = QString::fromStdString(error.what());
     } catch (const std::bad_alloc&) {

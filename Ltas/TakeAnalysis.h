@@ -15,8 +15,8 @@
 struct TTakeOutcome
 {
     QString Path;
-    std::optional<TRecordingAnalysis> Analysis;
-    QString Failure; // the reason, naming the take, when Analysis is empty
+    std::optional<TRecordingAnalysis> Analysis; // without its spectrum (Mean)
+    QString Failure;                            // the reason, naming the take, when Analysis is empty
 };
 
 // Analyses many takes with TRecordingAnalysis::Of, `jobs` at a time on
