@@ -15,14 +15,15 @@
 
 namespace {
 
-constexpr int FewTakes = 12;           // up to this many are named under their points
-constexpr double CellHeight = 260;     // PNG pixels per chart
-constexpr double HeaderCells = 0.15;   // of a chart's height, for the line on top
-constexpr double TitleShare = 0.11;    // of a cell's height
-constexpr double TickFontShare = 0.06; // of a cell's height
-constexpr int PdfResolution = 96;      // dots per inch: the PNG's pixels on paper
-constexpr double ScaleLines = 4;       // about this many labelled values on each vertical scale
-constexpr double PointRadius = 0.012;  // of a cell's height
+constexpr int FewTakes = 12;                // up to this many are named under their points
+constexpr double CellHeight = 260;          // PNG pixels per chart
+constexpr double HeaderCells = 0.15;        // of a chart's height, for the line on top
+constexpr double TitleShare = 0.11;         // of a cell's height
+constexpr double TickFontShare = 0.06;      // of a cell's height
+constexpr int PdfResolution = 96;           // dots per inch: the PNG's pixels on paper
+constexpr std::size_t FewestScaleLines = 3; // labelled values on each vertical scale
+constexpr int MostScaleParts = 20;          // a range is cut in no more to find them
+constexpr double PointRadius = 0.012;       // of a cell's height
 
 const QColor Ink(40, 40, 40);
 const QColor Grid(215, 215, 215);
@@ -55,13 +56,22 @@ double NiceStep(double rough)
     return 10 * scale;
 }
 
-// Round values for the vertical scale's lines, about ScaleLines of them.
-std::vector<double> ScaleTicks(std::pair<double, double> range)
+// The values of `range` that are whole multiples of `step`.
+std::vector<double> MultiplesOf(double step, std::pair<double, double> range)
 {
-    const double step = NiceStep((range.second - range.first) / ScaleLines);
     std::vector<double> ticks;
     for (double tick = std::ceil(range.first / step) * step; tick <= range.second; tick += step)
         ticks.push_back(std::abs(tick) < step / 2 ? 0.0 : tick);
+    return ticks;
+}
+
+// Round values for the vertical scale's lines: the widest step that puts
+// at least FewestScaleLines of them on the range.
+std::vector<double> ScaleTicks(std::pair<double, double> range)
+{
+    std::vector<double> ticks;
+    for (int parts = 2; parts <= MostScaleParts && ticks.size() < FewestScaleLines; ++parts)
+        ticks = MultiplesOf(NiceStep((range.second - range.first) / parts), range);
     return ticks;
 }
 
@@ -207,7 +217,8 @@ void TTrendChart::PaintTakeAxis(QPainter& painter, const QRectF& plot, double fo
     const double slot = count > 1 ? plot.width() / double(count - 1) : plot.width();
     const std::size_t step = named ? 1 : TakeStep(count, std::size_t(plot.width() / (6 * fontPixels)) + 1);
     painter.setPen(Ink);
-    for (std::size_t take = 0; take < count; take += step) {
+    // Numbered ticks at whole multiples of the step, and the first take.
+    for (std::size_t take = 0; take < count; take = (take + 1) / step * step + step - 1) {
         const double x = XOf(take, count, plot);
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + fontPixels / 3));
         // A name keeps its end, where the names of takes differ.
