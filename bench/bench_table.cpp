@@ -22,9 +22,11 @@
 // script computing the same measures (To Ltas and its band levels, slope and
 // maxima; To Pitch and its quantiles and voiced frames) over the same takes.
 // Counters: wall and CPU seconds ("wall_s", "cpu_s"), the cores the command
-// kept busy ("use": CPU / (wall x cores), the goal at least 0.8), peak memory
+// kept busy ("use": CPU / (wall x jobs), the goal at least 0.8), peak memory
 // ("peak_mb", the goal "mb_goal" = 60 + 30 per job) and, on Praat's row, how
-// many times longer Praat took ("x_slower", the goal at least 20).
+// many times longer Praat took than the run on every core ("x_slower", the
+// goal at least 20). A second run with half as many jobs shows what the free
+// cores do where other work shares the machine.
 namespace {
 
 constexpr int TakeCount = 200;
@@ -114,7 +116,8 @@ std::string PraatScript(const std::vector<std::string>& takes)
 }
 
 enum TTool {
-    Table,
+    Table,     // one job per core, the default
+    HalfTable, // half as many: on a machine others share, what the free cores do
     Praat,
 };
 
@@ -125,10 +128,14 @@ void BM_Takes(benchmark::State& state)
     const std::vector<std::string>& takes = Takes();
     const int cores = QThread::idealThreadCount();
     std::vector<std::string> command;
-    if (state.range(0) == Table) {
-        state.SetLabel("vorlena-ltas --table, 200 takes of 30 s");
+    const bool table = state.range(0) != Praat;
+    const int jobs = state.range(0) == HalfTable ? std::max(1, cores / 2) : cores;
+    if (table) {
+        state.SetLabel(state.range(0) == Table ? "vorlena-ltas --table, 200 takes of 30 s"
+                                               : "the same, --jobs cores/2");
         static QTemporaryDir out;
-        command = {VORLENA_LTAS, "--table", out.filePath(QStringLiteral("takes.csv")).toStdString()};
+        command = {VORLENA_LTAS, "--jobs", std::to_string(jobs), "--table",
+                   out.filePath(QStringLiteral("takes.csv")).toStdString()};
         command.insert(command.end(), takes.begin(), takes.end());
     } else {
         state.SetLabel("one Praat script, the same takes");
@@ -148,11 +155,12 @@ void BM_Takes(benchmark::State& state)
     state.counters["wall_s"] = usage.WallSeconds;
     state.counters["cpu_s"] = usage.CpuSeconds;
     state.counters["peak_mb"] = usage.PeakMegabytes;
-    if (state.range(0) == Table) {
-        TableWallSeconds = usage.WallSeconds;
-        state.counters["cores"] = cores;
-        state.counters["use"] = usage.CpuSeconds / (usage.WallSeconds * cores);
-        state.counters["mb_goal"] = 60.0 + 30.0 * std::min(cores, TakeCount);
+    if (table) {
+        if (state.range(0) == Table)
+            TableWallSeconds = usage.WallSeconds;
+        state.counters["jobs"] = jobs;
+        state.counters["use"] = usage.CpuSeconds / (usage.WallSeconds * jobs);
+        state.counters["mb_goal"] = 60.0 + 30.0 * std::min(jobs, TakeCount);
     } else if (TableWallSeconds > 0) {
         state.counters["x_slower"] = usage.WallSeconds / TableWallSeconds;
     }
