@@ -97,6 +97,22 @@ private slots:
         }
     }
 
+    // A corpus split over runs, as over a cluster's machines: the parts'
+    // tables joined by their header are the table of one run.
+    void partsJoinByTheirHeader()
+    {
+        const auto table = [&](const QStringList& takes) {
+            const TLtasRun run = RunLtasCommand(QStringList{QStringLiteral("--table"), QStringLiteral("-")} + takes,
+                                                FDir.path());
+            [&] { QCOMPARE(run.ExitCode, 0); }();
+            return run.Out;
+        };
+        const QByteArray whole = table(FTakes);
+        const QByteArray first = table(FTakes.mid(0, 3)), second = table(FTakes.mid(3));
+        QCOMPARE(Lines(first).value(0), Lines(second).value(0));
+        QCOMPARE(first + second.mid(second.indexOf('\n') + 1), whole);
+    }
+
     // A damaged take among the others: named, on standard error and in the
     // last line, exit 1; every other row as in a run without it.
     void damagedTakeIsNamed_data()
