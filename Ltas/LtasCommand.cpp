@@ -213,8 +213,8 @@ QByteArray TrendOf(const TLtasOptions& options, const std::vector<TTakeOutcome>&
                                            : std::nullopt);
     }
     const TTrendChart chart(names, std::move(series));
-    const QByteArray bytes = HasSuffix(options.TrendPath, QStringLiteral("pdf")) ? chart.Pdf()
-                                                                                 : chart.Png(TTrendChart::DefaultWidth);
+    QByteArray bytes = HasSuffix(options.TrendPath, QStringLiteral("pdf")) ? chart.Pdf()
+                                                                           : chart.Png(TTrendChart::DefaultWidth);
     if (bytes.isEmpty())
         throw TLtasError(QStringLiteral("cannot encode the trend for %1").arg(options.TrendPath));
     return bytes;

@@ -66,6 +66,7 @@ std::vector<TTakeOutcome> TTakeAnalysis::Analyse(const QStringList& paths, const
     };
     std::vector<std::jthread> threads;
     const int threadCount = ThreadsFor(jobs, count);
+    threads.reserve(std::size_t(threadCount));
     for (int t = 0; t < threadCount; ++t)
         threads.emplace_back(work);
     // The caller's callback runs here, outside the lock, so a slow terminal
