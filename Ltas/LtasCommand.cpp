@@ -8,9 +8,14 @@
 #include "Ltas/LtasReport.h"
 #include "Ltas/MeasuresText.h"
 #include "Ltas/OutputSet.h"
+#include "Ltas/ProgressLine.h"
 #include "Ltas/RecordingAnalysis.h"
 #include "Ltas/SpectrumPicture.h"
+#include "Ltas/TakeAnalysis.h"
+#include "Ltas/TakeTable.h"
+#include "Ltas/TrendChart.h"
 #include "Spectrum/SpectrumAnalysis.h"
+#include "desktop/Terminal.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -47,6 +53,14 @@ const TOutputKind ReportKind{QStringLiteral("a PDF document or PNG picture"),
                              {QStringLiteral("pdf"), QStringLiteral("png")},
                              QStringLiteral("--report report.pdf"),
                              {}};
+const TOutputKind TableCsvKind{QStringLiteral("a CSV file"),
+                               {QStringLiteral("csv")},
+                               QStringLiteral("--table takes.csv"),
+                               QByteArray("take,")};
+const TOutputKind TrendKind{QStringLiteral("a PNG picture or PDF document"),
+                            {QStringLiteral("png"), QStringLiteral("pdf")},
+                            QStringLiteral("--trend trend.png"),
+                            {}};
 const TOutputKind TableKind{QStringLiteral("the measures table"), {}, {}, {}};
 
 QByteArray EncodePng(const QString& path, const QImage& picture)
@@ -56,6 +70,81 @@ QByteArray EncodePng(const QString& path, const QImage& picture)
     if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
         throw TLtasError(QStringLiteral("cannot encode the picture for %1").arg(path));
     return png;
+}
+
+// The trend of each chosen measure over the takes that have a row.
+QByteArray TrendOf(const TLtasOptions& options, const std::vector<TTakeOutcome>& takes)
+{
+    QStringList names;
+    std::vector<TTrendSeries> series;
+    for (const int index : options.TrendMeasures) {
+        const TVoiceMeasures::TInfo& info = TVoiceMeasures::Info[std::size_t(index)];
+        series.push_back({QString::fromLatin1(info.Label), info.Decimals, {}});
+    }
+    for (const TTakeOutcome& take : takes) {
+        if (!take.Analysis)
+            continue;
+        names.append(take.Path);
+        for (std::size_t s = 0; s < series.size(); ++s)
+            series[s].Values.push_back(take.Analysis->Measures
+                                           ? take.Analysis->Measures->Values[std::size_t(options.TrendMeasures[s])]
+                                           : std::nullopt);
+    }
+    const TTrendChart chart(names, std::move(series));
+    QByteArray bytes = !PngKind.Fits(options.TrendPath) ? chart.Pdf() : chart.Png(TTrendChart::DefaultWidth);
+    if (bytes.isEmpty())
+        throw TLtasError(QStringLiteral("cannot encode the trend for %1").arg(options.TrendPath));
+    return bytes;
+}
+
+// Many takes at once: the table and the trend of those that could be read;
+// each that could not is named as soon as it fails, and again at the end.
+int RunManyTakes(const TLtasOptions& options)
+{
+    std::vector<TTakeOutcome> takes;
+    TOutputSet outputs;
+    if (!options.TablePath.isEmpty())
+        outputs.Add(QStringLiteral("--table"), TableCsvKind, options.TablePath, QStringLiteral("the table"),
+                    [&] { return TakeTableCsv(takes); });
+    if (!options.TrendPath.isEmpty())
+        outputs.Add(QStringLiteral("--trend"), TrendKind, options.TrendPath, QStringLiteral("the trend"),
+                    [&] { return TrendOf(options, takes); });
+    outputs.Check(options.Files);
+    const bool showProgress = StandardErrorIsTerminal();
+    const qsizetype count = options.Files.size();
+    std::optional<TProgressLine> progress;
+    const auto onFinished = [&](const TTakeOutcome& take, std::size_t finished) {
+        if (!take.Analysis) {
+            progress.reset(); // wiped, so the reason starts a line of its own
+            Report(take.Failure);
+        }
+        if (showProgress) {
+            if (!progress)
+                progress.emplace(QStringLiteral("%1 takes").arg(count));
+            progress->Show(double(finished) / double(count));
+        }
+    };
+    takes = TTakeAnalysis::Analyse(options.Files, options, options.Jobs, onFinished);
+    progress.reset();
+    QStringList failed;
+    for (const TTakeOutcome& take : takes)
+        if (!take.Analysis)
+            failed.append(take.Path);
+    if (failed.size() == count)
+        throw TLtasError(count == 1 ? QStringLiteral("the take could not be analysed")
+                                    : QStringLiteral("none of the %1 takes could be analysed").arg(count));
+    outputs.WriteAll();
+    for (const TTakeOutcome& take : takes)
+        if (take.Analysis)
+            for (const QString& report : take.Analysis->Report)
+                Report(report);
+    if (failed.isEmpty())
+        return 0;
+    Report(QStringLiteral("%1 of %2 takes could not be analysed and have no row: %3")
+               .arg(failed.size())
+               .arg(count)
+               .arg(failed.join(QStringLiteral(", "))));
+    return TLtasError::FailureExit;
 }
 
 } // namespace
@@ -74,6 +163,8 @@ int RunLtas(const QStringList& arguments)
                 throw TLtasError(QStringLiteral("cannot write to standard output"));
             return 0;
         }
+        if (options.ManyTakes())
+            return RunManyTakes(options);
         // A run that fails says only why; the reports come once all is written.
         const std::size_t shown = options.ShownPoints();
         std::vector<TRecordingAnalysis> analyses;

@@ -3,9 +3,12 @@
 #include "Ltas/FileName.h"
 #include "Ltas/LtasError.h"
 #include "Spectrum/SpectrumAnalysis.h"
+#include "VoiceAnalysis/VoiceMeasures.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -14,6 +17,7 @@
 namespace {
 
 constexpr int LargestSide = 10000; // pixels; bounds the picture's memory
+constexpr int MostJobs = 1024;     // takes analysed at once; far more than cores anywhere
 
 TLtasError UsageError(const QString& message)
 {
@@ -68,6 +72,64 @@ QSize ParseSize(const QString& text)
         throw UsageError(
             QStringLiteral("--size needs WIDTHxHEIGHT in pixels, 1 to %1 each, not \"%2\"").arg(LargestSide).arg(text));
     return {width, height};
+}
+
+int ParseJobs(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 1 || value > MostJobs)
+        throw UsageError(
+            QStringLiteral("--jobs needs a number of takes at once, 1 to %1, not \"%2\"").arg(MostJobs).arg(text));
+    return value;
+}
+
+// The measures a trend can draw: those with a number, by their CSV names.
+QStringList DrawableMeasureNames()
+{
+    QStringList names;
+    for (int index = 0; index < TVoiceMeasures::Count; ++index)
+        if (index != TVoiceMeasures::PitchNote)
+            names.append(QString::fromLatin1(TVoiceMeasures::Info[std::size_t(index)].Name));
+    return names;
+}
+
+std::vector<int> ParseTrendMeasures(const QString& text)
+{
+    std::vector<int> indexes;
+    for (const QString& name : text.split(QLatin1Char(','))) {
+        int found = -1;
+        for (int index = 0; index < TVoiceMeasures::Count; ++index)
+            if (name.trimmed() == QLatin1String(TVoiceMeasures::Info[std::size_t(index)].Name))
+                found = index;
+        if (found == TVoiceMeasures::PitchNote)
+            throw UsageError(QStringLiteral("--trend-measures: %1 is a note's name, not a number to draw; take "
+                                            "f0_median_hz")
+                                 .arg(name));
+        if (found < 0)
+            throw UsageError(QStringLiteral("--trend-measures: no measure \"%1\"; there are %2")
+                                 .arg(name, DrawableMeasureNames().join(QLatin1Char(','))));
+        if (std::find(indexes.begin(), indexes.end(), found) == indexes.end())
+            indexes.push_back(found);
+    }
+    return indexes;
+}
+
+// The many-takes outputs: a table and a trend, no spectrum or template.
+void CheckManyTakes(TLtasOptions& options)
+{
+    if (!options.PngPath.isEmpty() || !options.CsvPath.isEmpty() || !options.MeasuresPath.isEmpty()
+        || !options.ReportPath.isEmpty())
+        throw UsageError(QStringLiteral("--table and --trend give one row per take; --png, --csv, --measures and "
+                                        "--report are for one recording and its template, in a run of their own"));
+    const QString suffix = QFileInfo(options.TrendPath).suffix().toLower();
+    if (!options.TrendPath.isEmpty() && suffix != QLatin1String("png") && suffix != QLatin1String("pdf"))
+        throw UsageError(
+            QStringLiteral("--trend needs a name ending in .png or .pdf, not \"%1\"").arg(options.TrendPath));
+    if (options.TrendMeasures.empty())
+        for (int index = 0; index < TVoiceMeasures::Count; ++index)
+            if (index != TVoiceMeasures::PitchNote)
+                options.TrendMeasures.push_back(index);
 }
 
 } // namespace
@@ -140,6 +202,14 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             options.MeasuresPath = outputName();
         } else if (argument == QLatin1String("--report")) {
             options.ReportPath = outputName();
+        } else if (argument == QLatin1String("--table")) {
+            options.TablePath = outputName();
+        } else if (argument == QLatin1String("--trend")) {
+            options.TrendPath = outputName();
+        } else if (argument == QLatin1String("--trend-measures")) {
+            options.TrendMeasures = ParseTrendMeasures(value());
+        } else if (argument == QLatin1String("--jobs")) {
+            options.Jobs = ParseJobs(value());
         } else if (argument == QLatin1String("--channel")) {
             options.Channel = ParseChannel(value());
         } else if (argument == QLatin1String("--chart-average")) {
@@ -168,9 +238,16 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
                              .arg(lastOutputName, lastOutputOption));
     if (options.Files.isEmpty())
         throw UsageError(QStringLiteral("no input file (see --help)"));
-    if (options.Files.size() > 2)
-        throw UsageError(QStringLiteral("at most two input files, a recording and a template (see --help)"));
-    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty()
+    if (!options.TrendMeasures.empty() && options.TrendPath.isEmpty())
+        throw UsageError(QStringLiteral("--trend-measures chooses what --trend draws; give --trend FILE.png too"));
+    if (options.Jobs > 0 && !options.ManyTakes())
+        throw UsageError(QStringLiteral("--jobs is for the takes of --table and --trend"));
+    if (options.ManyTakes())
+        CheckManyTakes(options);
+    else if (options.Files.size() > 2)
+        throw UsageError(QStringLiteral("at most two input files, a recording and a template; a table of many takes "
+                                        "with --table (see --help)"));
+    if (!options.ManyTakes() && options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty()
         && options.ReportPath.isEmpty())
         options.CsvPath = StandardOutput;
     if (int(options.PngPath == StandardOutput) + int(options.CsvPath == StandardOutput)
@@ -191,6 +268,9 @@ QString LtasHelpText()
                           "                    [--from S] [--to S] [--channel N]\n"
                           "                    [--gate N|start] [--average power|amplitude]\n"
                           "                    [--chart-average] FILE [TEMPLATE]\n"
+                          "       vorlena-ltas --table FILE|- [--trend FILE.png|.pdf]\n"
+                          "                    [--trend-measures A,B,...] [--jobs N] [--from S] [--to S]\n"
+                          "                    [--channel N] [--gate N|start] TAKE...\n"
                           "\n"
                           "The long-term average spectrum (LTAS) of a recording, as voice science\n"
                           "computes it: the file (any format libsndfile reads: WAV, FLAC, Ogg, ...)\n"
@@ -258,6 +338,20 @@ QString LtasHelpText()
                           "                the mean amplitude instead of the average power\n"
                           "  --chart-average\n"
                           "                the average of what the live chart shows (see above)\n"
+                          "Many takes (a student's weeks, a corpus):\n"
+                          "  --table FILE|-\n"
+                          "                write one CSV row per TAKE, in the order given: its name,\n"
+                          "                seconds, seconds of voice and every measure of --measures\n"
+                          "                as columns under one header row; the takes are analysed\n"
+                          "                side by side, one per core. A take that cannot be read is\n"
+                          "                named at once, has no row, and makes the exit status 1\n"
+                          "  --trend FILE.png|FILE.pdf\n"
+                          "                draw each measure over the takes in their order, one small\n"
+                          "                chart per measure (alone or with --table)\n"
+                          "  --trend-measures A,B,...\n"
+                          "                the measures --trend draws, by their CSV names (default:\n"
+                          "                all but f0_median_note)\n"
+                          "  --jobs N      analyse at most N takes at once (default: one per core)\n"
                           "  -h, --help    show this text\n"
                           "  --version     show the version\n"
                           "With neither --png, --csv, --measures nor --report the CSV goes to\n"
@@ -281,6 +375,7 @@ QString LtasHelpText()
                           "  vorlena-ltas --8000 --from 2.5 --to 40 --gate 300 --png aria.png aria.ogg\n"
                           "  vorlena-ltas --chart-average --png live.png take1.wav\n"
                           "  vorlena-ltas --report lesson.pdf me.wav teacher.wav\n"
+                          "  vorlena-ltas --table weeks.csv --trend weeks.pdf week*.wav\n"
                           "\n"
                           "Exit status: 0 on success, 1 when an input cannot be read or holds a\n"
                           "sample that is not a number, infinite or beyond 16 times full scale, its\n"

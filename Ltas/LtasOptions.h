@@ -7,11 +7,14 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 // What the command line of vorlena-ltas asks for:
 //   vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--measures FILE|-]
 //                [--report FILE.pdf|FILE.png|-] [--8000] [--from S] [--to S] [--channel N] [--gate N|start]
 //                [--average power|amplitude] [--chart-average] FILE [TEMPLATE]
+//   vorlena-ltas --table FILE|- [--trend FILE] [--trend-measures A,B] [--jobs N]
+//                [--from S] [--to S] ... TAKE...
 struct TLtasOptions
 {
     static constexpr QSize ChartSize{693, 126};    // pixels, the main window's chart, for --chart-average
@@ -33,7 +36,16 @@ struct TLtasOptions
     TLtasMean Mean = TLtasMean::Power;
     bool ChartAverage = false; // the live chart's blocks and weights instead of the tapered window
     int Channel = 0;           // 1 ..: that channel alone; 0: the mean of all
-    QStringList Files;         // the recording, then the template
+    QStringList Files;         // the recording, then the template; or the takes
+
+    // Many takes, a row each.
+    QString TablePath;              // "-": standard output; empty: no table of takes
+    QString TrendPath;              // .png or .pdf; empty: no trend picture
+    std::vector<int> TrendMeasures; // TVoiceMeasures indexes, in the order given
+    int Jobs = 0;                   // takes analysed at once; 0: one per core
+
+    // Takes, one row each, rather than a recording and its template.
+    bool ManyTakes() const { return !TablePath.isEmpty() || !TrendPath.isEmpty(); }
 
     // Throws TLtasError (usage exit) with a one-line reason. Without --png,
     // --csv and --measures the CSV goes to standard output.

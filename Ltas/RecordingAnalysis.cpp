@@ -80,7 +80,7 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     constexpr int wide = SpectrumAnalysis::WidePoints;
     TLtasAverage average(wide, options.Gate, options.Mean, int(bandPoints));
     // The measures always come from the tapered power average.
-    const bool measure = !options.MeasuresPath.isEmpty() || !options.ReportPath.isEmpty();
+    const bool measure = !options.MeasuresPath.isEmpty() || !options.ReportPath.isEmpty() || options.ManyTakes();
     // The picture's legend gives the seconds of voice.
     const bool pitched = measure || !options.PngPath.isEmpty();
     std::unique_ptr<TLtasAverage> voiceAverage;
@@ -90,7 +90,9 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     std::unique_ptr<TChartSpectrum> chart = options.ChartAverage ? std::make_unique<TChartSpectrum>() : nullptr;
     std::unique_ptr<TPitchTracker> pitch = pitched ? std::make_unique<TPitchTracker>() : nullptr;
 
-    const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
+    // Takes analysed side by side share one progress line, the command's.
+    const bool showProgress = !options.ManyTakes() && StandardErrorIsTerminal()
+        && reader.RangeSeconds() > LongRangeSeconds;
     TProgressLine progress(path);
     reader.ReadBlocks(
         [&](std::span<const double, TBlockReader::BlockLength> block) {

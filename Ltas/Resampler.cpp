@@ -4,11 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
 constexpr std::size_t FlushChunk = 4096; // samples per call while draining
 constexpr std::size_t MostRoom = 65536;  // output samples asked of one call, at most
+
+// soxr designs its filters with an FFT whose tables are one cache for the
+// whole process, set up on first use with no guard (and guarded later only
+// where the library is built with OpenMP): converters are made and freed
+// one at a time, so takes read side by side can each make their own.
+std::mutex SetUpMutex;
 
 } // namespace
 
@@ -21,6 +28,7 @@ TResampler::TResampler(double inputRate, double outputRate)
     quality.passband_end = PassbandShare;
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;
+    const std::lock_guard lock(SetUpMutex);
     FSoxr = soxr_create(inputRate, outputRate, 1, &error, nullptr, &quality, &runtime);
     if (error)
         throw TLtasError(QStringLiteral("cannot convert %1 Hz to %2 Hz: %3")
@@ -31,6 +39,7 @@ TResampler::TResampler(double inputRate, double outputRate)
 
 TResampler::~TResampler()
 {
+    const std::lock_guard lock(SetUpMutex);
     soxr_delete(FSoxr);
 }
 

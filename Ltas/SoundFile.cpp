@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -18,6 +19,8 @@ constexpr sf_count_t MostSamples = 1 << 18; // interleaved samples per read, 1 M
 // The largest positive 16-bit sample, the lowest magnitude that counts as full
 // scale: a clipped 16-bit recording holds it or -32768.
 constexpr float FullScaleMagnitude = 32767.0f / 32768.0f;
+
+std::mutex OpenMutex; // one sf_open at a time
 
 } // namespace
 
@@ -35,14 +38,21 @@ TSoundFile::TSoundFile(const QString& path, int channel)
         throw TLtasError(QStringLiteral("%1: no such file").arg(path));
     if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(FileName::Path(path), statusError) == 0)
         throw TLtasError(QStringLiteral("%1 is empty (0 bytes)").arg(path));
-    FFile = sf_open(FileName::Bytes(path).constData(), SFM_READ, &FInfo);
-    if (!FFile) {
+    QString reason;
+    {
+        // libsndfile keeps why an open failed in globals of its own, so
+        // files opened side by side would read each other's reason.
+        const std::lock_guard lock(OpenMutex);
+        FFile = sf_open(FileName::Bytes(path).constData(), SFM_READ, &FInfo);
         const int error = sf_error(nullptr);
-        const QString reason = error == SF_ERR_UNRECOGNISED_FORMAT || error == SF_ERR_MALFORMED_FILE
-            ? QStringLiteral("not a sound file libsndfile reads (%1)").arg(QString::fromLocal8Bit(sf_strerror(nullptr)))
-            : QString::fromLocal8Bit(sf_strerror(nullptr));
-        throw TLtasError(QStringLiteral("cannot read %1: %2").arg(path, reason));
+        if (!FFile)
+            reason = error == SF_ERR_UNRECOGNISED_FORMAT || error == SF_ERR_MALFORMED_FILE
+                ? QStringLiteral("not a sound file libsndfile reads (%1)")
+                      .arg(QString::fromLocal8Bit(sf_strerror(nullptr)))
+                : QString::fromLocal8Bit(sf_strerror(nullptr));
     }
+    if (!FFile)
+        throw TLtasError(QStringLiteral("cannot read %1: %2").arg(path, reason));
     if (FInfo.samplerate <= 0 || FInfo.channels <= 0) {
         sf_close(FFile);
         throw TLtasError(QStringLiteral("cannot read %1: no sample rate or no channel").arg(path));

@@ -54,6 +54,7 @@ public:
     // Of the samples read so far (of the channel read, or of every channel):
     // how many, and how many are at full scale, as a clipped recording holds.
     long long SamplesRead() const { return FSamplesRead; }
+    long long FramesRead() const { return FFramesRead; }
     long long FullScaleSamples() const { return FFullScaleSamples; }
     // Of those, how many are not 0: none in a silent recording.
     long long NonZeroSamples() const { return FNonZeroSamples; }

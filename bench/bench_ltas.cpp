@@ -3,6 +3,7 @@
 #include "Ltas/SoundFile.h"
 #include "VoiceAnalysis/ChartSpectrum.h"
 #include "VoiceAnalysis/LtasAverage.h"
+#include "bench/ChildUsage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,11 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
 #include <sndfile.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cmath>
@@ -196,38 +193,6 @@ QString HourFile()
     return path;
 }
 
-struct TChildUsage
-{
-    double CpuSeconds = 0;
-    double PeakMegabytes = 0;
-};
-
-// Runs `arguments` (the program first, looked for on PATH) with its output
-// thrown away, and returns its CPU time and peak memory; nothing when it
-// cannot start or fails.
-std::optional<TChildUsage> RunMeasured(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int error = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return std::nullopt;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    const auto seconds = [](const timeval& time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
-    return TChildUsage{seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) / 1024};
-}
-
 // Praat's LTAS of the whole sound, as the peer tests take it.
 std::string PraatScript()
 {
@@ -268,16 +233,10 @@ void BM_Hour(benchmark::State& state)
         state.SkipWithError((command[0] + " is not installed").c_str());
         return;
     }
-    TChildUsage usage;
-    for (auto _ : state) {
-        const std::optional<TChildUsage> run = RunMeasured(command);
-        if (!run) {
-            state.SkipWithError((command[0] + " failed").c_str());
-            return;
-        }
-        usage = *run;
-        state.SetIterationTime(usage.CpuSeconds);
-    }
+    const std::optional<TChildUsage> run = RunEachIteration(state, command, &TChildUsage::CpuSeconds);
+    if (!run)
+        return;
+    const TChildUsage& usage = *run;
     state.counters["cpu_s"] = usage.CpuSeconds;
     state.counters["peak_mb"] = usage.PeakMegabytes;
 }

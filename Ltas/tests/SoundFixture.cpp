@@ -15,6 +15,14 @@
 #include <span>
 #include <vector>
 
+double HarmonicVoice(double hertz, double t)
+{
+    double value = 0;
+    for (int h = 1; h * hertz < 5000; ++h)
+        value += 6000.0 / h * std::sin(2 * std::numbers::pi * hertz * h * t);
+    return value;
+}
+
 void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal)
 {
     SF_INFO info{};

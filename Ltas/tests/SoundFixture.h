@@ -15,6 +15,9 @@ void WriteSound(const QString& path, int format, int rate, int channels, double 
 // A voice-like buzz at `t` seconds: `count` harmonics of f0 (Hz), the h-th of
 // amplitude `amplitude` / h (falling 6 dB an octave), in 16-bit units.
 double Harmonics(double f0, double t, int count = 12, double amplitude = 3000);
+// A voice-like tone: `hertz` and its harmonics below 5 kHz, falling 6 dB an
+// octave from 6000 (16-bit units), in phase at t = 0.
+double HarmonicVoice(double hertz, double t);
 
 // The command's two averages: the tapered window's, its default, and the live
 // chart's.
