@@ -30,6 +30,9 @@ constexpr int LongAbsenceResumeMs = 3000;
 constexpr int StalledConnectMs = 15000; // ms: twice the capture's limit for one connection attempt, and margin
 constexpr int ErrorsGraceMs = 2000;     // ms for a failing probe to finish its report
 constexpr int StatusFields = 6;         // "status open captured dropped failed interruptions"
+// ms the microphone is fed ahead where every sample must arrive: more than
+// PipeWire's largest quantum (2048 frames at 48 kHz, 43 ms)
+constexpr int FeedLeadMs = 100;
 
 // How the server ends the capture stream, or has none for it.
 enum TStreamEnd { NoDevicesAtStart, OnlyInputUnplugged, StreamKilled };
@@ -355,6 +358,7 @@ void LineInRealPathTest::publishesExactlyTheFedSamples()
 
     // Fed from now on: sample 0 is the first the capture receives.
     TestPipeWriter microphone(audio.FifoPath(), signal);
+    microphone.SetLeadMs(FeedLeadMs);
     QVERIFY(microphone.Start());
     std::set<std::vector<qint16>> seen;
     const QDeadlineTimer deadline(10000);
