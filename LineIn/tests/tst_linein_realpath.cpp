@@ -245,8 +245,11 @@ struct THeadsetDefault
         Audio = TestSoundServer::Make(kind, TestSoundServer::Configuration::PipeMicrophone);
         if (!Audio->Start())
             return false;
-        HeadsetFifo = Audio->AddPipeMicrophone(Headset);
-        return !HeadsetFifo.isEmpty() && Audio->SetDefaultSource(Headset);
+        return TestSoundServer::RetriedWhileSettling([this] {
+                   HeadsetFifo = Audio->AddPipeMicrophone(Headset);
+                   return !HeadsetFifo.isEmpty();
+               })
+            && TestSoundServer::RetriedWhileSettling([this] { return Audio->SetDefaultSource(Headset); });
     }
 
     std::unique_ptr<TestSoundServer> Audio;
@@ -630,7 +633,9 @@ void LineInRealPathTest::serverEndsTheStream()
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
     const QString microphoneName = audio.SourceName();
     const auto plugIn = [&] {
-        return audio.AddPipeMicrophone(microphoneName) == audio.FifoPath() && audio.SetDefaultSource(microphoneName);
+        return TestSoundServer::RetriedWhileSettling(
+                   [&] { return audio.AddPipeMicrophone(microphoneName) == audio.FifoPath(); })
+            && TestSoundServer::RetriedWhileSettling([&] { return audio.SetDefaultSource(microphoneName); });
     };
     if (trigger == OnlyInputUnplugged)
         QVERIFY(plugIn());
