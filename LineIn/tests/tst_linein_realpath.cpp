@@ -143,8 +143,13 @@ void AddServerRows()
 
 #ifndef VORLENA_SOUND_PULSE
 constexpr const char* FallbackFault = "the Qt Multimedia fallback records the first input the server lists, "
-                                      "pinned to it, and never comes back after its server has gone";
+                                      "pinned to it, opens none that comes after the start, and waits for a "
+                                      "stalled server at the start";
 constexpr const char* FallbackSilent = "the Qt Multimedia fallback says nothing of its capture's state";
+// ms: Qt 6.4's PulseAudio engine looks for a lost server once, this long
+// after the loss; a server back by then is recorded from again at most
+// this long after its return, one away longer never (the engine gives up)
+constexpr int QtEngineRetryMs = 3000;
 #endif
 
 std::vector<qint16> Silence()
@@ -556,13 +561,15 @@ void LineInRealPathTest::serverRestartsDuringCapture_data()
 
 void LineInRealPathTest::serverRestartsDuringCapture()
 {
-#ifndef VORLENA_SOUND_PULSE
-    QSKIP(FallbackFault);
-#endif
     QFETCH(TServerKind, kind);
     QFETCH(int, signal);
     QFETCH(int, awayMs);
     QFETCH(int, resumeMs);
+#ifndef VORLENA_SOUND_PULSE
+    if (awayMs >= QtEngineRetryMs)
+        QSKIP("Qt 6.4's PulseAudio engine, under the Qt Multimedia fallback, gives up on a server away for long");
+    resumeMs = QtEngineRetryMs;
+#endif
     const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
     TestSoundServer& audio = *server;
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
@@ -723,9 +730,6 @@ void LineInRealPathTest::teardownInEveryOrder_data()
 
 void LineInRealPathTest::teardownInEveryOrder()
 {
-#ifndef VORLENA_SOUND_PULSE
-    QSKIP(FallbackFault);
-#endif
     QFETCH(TServerKind, kind);
     QFETCH(int, order);
     constexpr int Cycles = 13; // per order: 52 in all
