@@ -140,6 +140,9 @@ void TForm1::createControls()
     LineIn1 = new TLineIn(this);
     MediaPlayer1 = new TMediaPlayer(this);
     Timer2 = new QTimer(this);
+    // Qt's default coarse timer rounds 33 ms to 32, four ticks to one
+    // capture buffer: the wait for a tick would then be the same all run long.
+    Timer2->setTimerType(Qt::PreciseTimer);
     Timer2->setInterval(AnalysisIntervalMs);
     Timer2->start();
     FastFourier1 = new TFastFourier(this);
@@ -147,6 +150,7 @@ void TForm1::createControls()
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->SetFilter(QStringLiteral("WAVE Files [*.wav]|*.wav"));
     Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer); // every 50 ms, not rounded to a coarse grid
     Timer1->setInterval(PlaybackIntervalMs);
 }
 

@@ -8,13 +8,9 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <functional>
-
 namespace {
 
-constexpr int PollIntervalMs = 20;       // ms between readiness checks
-constexpr int ConfigureTimeoutMs = 5000; // ms for one configuration command to be taken
-constexpr int ConfigureRetryMs = 200;    // ms between tries of a refused command
+constexpr int PollIntervalMs = 20; // ms between readiness checks
 const QString LogName = QStringLiteral("pipewire.log");
 
 } // namespace
@@ -91,15 +87,7 @@ bool TestPipeWire::StartServer(const QDeadlineTimer& deadline)
 // now and then refuses a command then: each is tried again for a while.
 bool TestPipeWire::Configure()
 {
-    const auto retried = [](const std::function<bool()>& command) {
-        const QDeadlineTimer deadline(ConfigureTimeoutMs);
-        while (!command()) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(ConfigureRetryMs);
-        }
-        return true;
-    };
+    const auto retried = &TestSoundServer::RetriedWhileSettling;
     if (FConfiguration == Configuration::NoDevices)
         return true;
     const bool pipe = FConfiguration != Configuration::PipeMicrophone
@@ -124,13 +112,7 @@ bool TestPipeWire::WaitUntilOutputTakesStreams()
     const QString silence = FDir.path() + QStringLiteral("/silence.wav");
     if (!TWavFixture().data(QByteArray(320, '\0')).WriteTo(silence)) // 10 ms
         return false;
-    const QDeadlineTimer deadline(ConfigureTimeoutMs);
-    while (!RunCommand(QStringLiteral("paplay"), {silence}, Environment())) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(ConfigureRetryMs);
-    }
-    return true;
+    return RetriedWhileSettling([&] { return RunCommand(QStringLiteral("paplay"), {silence}, Environment()); });
 }
 
 bool TestPipeWire::StopServer(int signal, int timeoutMs)

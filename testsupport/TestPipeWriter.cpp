@@ -72,7 +72,7 @@ void TestPipeWriter::Run()
     const qint64 chunkSamples = qint64(FSampleRate) * ChunkMs / 1000;
     std::vector<char> chunk(size_t(chunkSamples) * 2);
     for (qint64 chunkIndex = 0; !FStopRequested; ++chunkIndex) {
-        std::this_thread::sleep_until(FStart + std::chrono::milliseconds(chunkIndex * ChunkMs));
+        std::this_thread::sleep_until(FStart + std::chrono::milliseconds(chunkIndex * ChunkMs - FLeadMs));
         const qint64 first = chunkIndex * chunkSamples;
         for (qint64 i = 0; i < chunkSamples; ++i)
             qToLittleEndian<qint16>(FSample(first + i), chunk.data() + 2 * i);

@@ -12,8 +12,10 @@
 
 namespace {
 
-constexpr int PollIntervalMs = 20;   // ms between readiness checks
-constexpr int PactlTimeoutMs = 2000; // ms for one `pactl info` while waiting
+constexpr int PollIntervalMs = 20;    // ms between readiness checks
+constexpr int PactlTimeoutMs = 2000;  // ms for one `pactl info` while waiting
+constexpr int SettleTimeoutMs = 5000; // ms for a refused command to be taken
+constexpr int SettleRetryMs = 200;    // ms between tries of a refused command
 
 // Clients must never start a server of their own behind the test's back.
 const QByteArray ClientConfiguration = "autospawn = no\n";
@@ -93,6 +95,17 @@ QProcessEnvironment TestSoundServer::Environment() const
     QProcessEnvironment environment = MakeEnvironment();
     AddTo(environment);
     return environment;
+}
+
+bool TestSoundServer::RetriedWhileSettling(const std::function<bool()>& command)
+{
+    const QDeadlineTimer deadline(SettleTimeoutMs);
+    while (!command()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(SettleRetryMs);
+    }
+    return true;
 }
 
 bool TestSoundServer::Pactl(const QStringList& arguments, QByteArray* output, int timeoutMs) const

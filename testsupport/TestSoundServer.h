@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,11 @@ public:
     // MakeEnvironment() with AddTo() applied.
     QProcessEnvironment Environment() const;
 
+    // Tries `command` (a configuration change through pactl) again until it
+    // succeeds, for up to 5 s: pipewire-pulse refuses some commands for a
+    // moment while WirePlumber settles after a change. False when it never
+    // succeeded.
+    static bool RetriedWhileSettling(const std::function<bool()>& command);
     // Runs `pactl <arguments>` against this server; true on exit code 0.
     bool Pactl(const QStringList& arguments, QByteArray* output = nullptr, int timeoutMs = 5000) const;
     // Adds a further pipe microphone named `name` (its FIFO beside the first)

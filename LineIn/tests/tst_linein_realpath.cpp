@@ -30,6 +30,9 @@ constexpr int LongAbsenceResumeMs = 3000;
 constexpr int StalledConnectMs = 15000; // ms: twice the capture's limit for one connection attempt, and margin
 constexpr int ErrorsGraceMs = 2000;     // ms for a failing probe to finish its report
 constexpr int StatusFields = 6;         // "status open captured dropped failed interruptions"
+// ms the microphone is fed ahead where every sample must arrive: more than
+// PipeWire's largest quantum (2048 frames at 48 kHz, 43 ms)
+constexpr int FeedLeadMs = 100;
 
 // How the server ends the capture stream, or has none for it.
 enum TStreamEnd { NoDevicesAtStart, OnlyInputUnplugged, StreamKilled };
@@ -140,8 +143,13 @@ void AddServerRows()
 
 #ifndef VORLENA_SOUND_PULSE
 constexpr const char* FallbackFault = "the Qt Multimedia fallback records the first input the server lists, "
-                                      "pinned to it, and never comes back after its server has gone";
+                                      "pinned to it, opens none that comes after the start, and waits for a "
+                                      "stalled server at the start";
 constexpr const char* FallbackSilent = "the Qt Multimedia fallback says nothing of its capture's state";
+// ms: Qt 6.4's PulseAudio engine looks for a lost server once, this long
+// after the loss; a server back by then is recorded from again at most
+// this long after its return, one away longer never (the engine gives up)
+constexpr int QtEngineRetryMs = 3000;
 #endif
 
 std::vector<qint16> Silence()
@@ -242,8 +250,11 @@ struct THeadsetDefault
         Audio = TestSoundServer::Make(kind, TestSoundServer::Configuration::PipeMicrophone);
         if (!Audio->Start())
             return false;
-        HeadsetFifo = Audio->AddPipeMicrophone(Headset);
-        return !HeadsetFifo.isEmpty() && Audio->SetDefaultSource(Headset);
+        return TestSoundServer::RetriedWhileSettling([this] {
+                   HeadsetFifo = Audio->AddPipeMicrophone(Headset);
+                   return !HeadsetFifo.isEmpty();
+               })
+            && TestSoundServer::RetriedWhileSettling([this] { return Audio->SetDefaultSource(Headset); });
     }
 
     std::unique_ptr<TestSoundServer> Audio;
@@ -355,6 +366,7 @@ void LineInRealPathTest::publishesExactlyTheFedSamples()
 
     // Fed from now on: sample 0 is the first the capture receives.
     TestPipeWriter microphone(audio.FifoPath(), signal);
+    microphone.SetLeadMs(FeedLeadMs);
     QVERIFY(microphone.Start());
     std::set<std::vector<qint16>> seen;
     const QDeadlineTimer deadline(10000);
@@ -549,13 +561,15 @@ void LineInRealPathTest::serverRestartsDuringCapture_data()
 
 void LineInRealPathTest::serverRestartsDuringCapture()
 {
-#ifndef VORLENA_SOUND_PULSE
-    QSKIP(FallbackFault);
-#endif
     QFETCH(TServerKind, kind);
     QFETCH(int, signal);
     QFETCH(int, awayMs);
     QFETCH(int, resumeMs);
+#ifndef VORLENA_SOUND_PULSE
+    if (awayMs >= QtEngineRetryMs)
+        QSKIP("Qt 6.4's PulseAudio engine, under the Qt Multimedia fallback, gives up on a server away for long");
+    resumeMs = QtEngineRetryMs;
+#endif
     const auto server = TestSoundServer::Make(kind, TConfiguration::PipeMicrophone);
     TestSoundServer& audio = *server;
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
@@ -626,7 +640,9 @@ void LineInRealPathTest::serverEndsTheStream()
     QVERIFY2(audio.Start(), qPrintable(audio.ErrorString()));
     const QString microphoneName = audio.SourceName();
     const auto plugIn = [&] {
-        return audio.AddPipeMicrophone(microphoneName) == audio.FifoPath() && audio.SetDefaultSource(microphoneName);
+        return TestSoundServer::RetriedWhileSettling(
+                   [&] { return audio.AddPipeMicrophone(microphoneName) == audio.FifoPath(); })
+            && TestSoundServer::RetriedWhileSettling([&] { return audio.SetDefaultSource(microphoneName); });
     };
     if (trigger == OnlyInputUnplugged)
         QVERIFY(plugIn());
@@ -714,9 +730,6 @@ void LineInRealPathTest::teardownInEveryOrder_data()
 
 void LineInRealPathTest::teardownInEveryOrder()
 {
-#ifndef VORLENA_SOUND_PULSE
-    QSKIP(FallbackFault);
-#endif
     QFETCH(TServerKind, kind);
     QFETCH(int, order);
     constexpr int Cycles = 13; // per order: 52 in all

@@ -286,8 +286,11 @@ void TestMainWindow::timersDialogAndAnalysisSetUp()
 
     QVERIFY(form.Timer2->isActive());
     QCOMPARE(form.Timer2->interval(), 33);
+    // A coarse timer rounds the interval: 33 ms ran at 32.
+    QCOMPARE(form.Timer2->timerType(), Qt::PreciseTimer);
     QVERIFY(!form.Timer1->isActive());
     QCOMPARE(form.Timer1->interval(), 50);
+    QCOMPARE(form.Timer1->timerType(), Qt::PreciseTimer);
     QCOMPARE(form.OpenDialog1->NameFilters(), QStringList({"WAVE Files [*.wav] (*.wav)"}));
     QCOMPARE(QDir(form.OpenDialog1->InitialDir).canonicalPath(), QDir(folder.path()).canonicalPath());
 

@@ -64,9 +64,14 @@ void TCaptureReport::Recording(const std::string& description)
     Enter(TState::Recording, description, "recording from " + Quoted(description));
 }
 
+// A default not known yet while recording from another input (the first
+// look-up found none, as while pipewire-pulse settles) is a change too: the
+// stream follows it.
 void TCaptureReport::DefaultInput(const std::string& description)
 {
-    if (FDefaultInput && *FDefaultInput != description)
+    const bool changed = FDefaultInput ? *FDefaultInput != description
+                                       : FState == TState::Recording && FDetail != description;
+    if (changed)
         FDestination(Prefix + "the default input changed to " + Quoted(description));
     FDefaultInput = description;
 }

@@ -33,7 +33,8 @@ public:
     // The stream records from the source the server describes so.
     void Recording(const std::string& description);
     // The server's default input is the one described so: the first time
-    // after a connection is only noted, a different one later is said.
+    // after a connection is only noted, unless recording from another input
+    // has been said; a different one later is said.
     void DefaultInput(const std::string& description);
 
 private:

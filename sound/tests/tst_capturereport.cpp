@@ -106,6 +106,27 @@ void CaptureReportTest::saysEachChangeOnce_data()
         report.DefaultInput(Headset);
         report.Recording(Headset);
     }) << QStringList{builtIn, QStringLiteral("Vorlena: the default input changed to \"USB Headset Mono\""), headset};
+    // The server named no default at first (pipewire-pulse while it
+    // settles): the one the user picks later is still a change.
+    QTest::newRow("default input unknown at first, then changed")
+        << TEvents([](TCaptureReport& report) {
+               report.Recording(Headset);
+               report.DefaultInput(BuiltIn);
+               report.Recording(BuiltIn);
+           })
+        << QStringList{headset,
+                       QStringLiteral("Vorlena: the default input changed to \"Built-in Audio Analog Stereo\""),
+                       builtIn};
+    QTest::newRow("default input unknown at first, then found the same")
+        << TEvents([](TCaptureReport& report) {
+               report.Recording(Headset);
+               report.DefaultInput(Headset);
+               report.DefaultInput(BuiltIn);
+               report.Recording(BuiltIn);
+           })
+        << QStringList{headset,
+                       QStringLiteral("Vorlena: the default input changed to \"Built-in Audio Analog Stereo\""),
+                       builtIn};
     QTest::newRow("another default found after a reconnection") << TEvents([](TCaptureReport& report) {
         report.DefaultInput(BuiltIn);
         report.Recording(BuiltIn);
