@@ -226,11 +226,18 @@ std::optional<TChildUsage> RunMeasured(const std::vector<std::string>& arguments
     return TChildUsage{seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) / 1024};
 }
 
+// Praat's own folder: its script, and the home where it keeps its
+// preferences (.praat-dir), so that the user's home is left as it was.
+const QTemporaryDir& PraatFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
 // Praat's LTAS of the whole sound, as the peer tests take it.
 std::string PraatScript()
 {
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ltas.praat"));
+    const QString path = PraatFolder().filePath(QStringLiteral("ltas.praat"));
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)
         || script.write("form Ltas\n    sentence In\nendform\nRead from file: in$\nTo Ltas: 15.625\n") < 0)
@@ -248,6 +255,7 @@ void BM_Hour(benchmark::State& state)
 {
     const std::string file = HourFile().toStdString();
     std::vector<std::string> command;
+    std::string home; // for a tool that writes into the home folder
     switch (state.range(0)) {
     case Measures:
         state.SetLabel("vorlena-ltas --measures");
@@ -260,17 +268,21 @@ void BM_Hour(benchmark::State& state)
     case PraatLtas:
         state.SetLabel("praat To Ltas: 15.625");
         command = {"praat", "--run", PraatScript(), file};
+        home = PraatFolder().path().toStdString();
         break;
     }
     if (QStandardPaths::findExecutable(QString::fromStdString(command[0])).isEmpty()) {
         state.SkipWithError((command[0] + " is not installed").c_str());
         return;
     }
+    const std::string tool = command[0];
+    if (!home.empty())
+        command.insert(command.begin(), {"env", "HOME=" + home});
     TChildUsage usage;
     for (auto _ : state) {
         const std::optional<TChildUsage> run = RunMeasured(command);
         if (!run) {
-            state.SkipWithError((command[0] + " failed").c_str());
+            state.SkipWithError((tool + " failed").c_str());
             return;
         }
         usage = *run;

@@ -28,6 +28,7 @@
 #include "testsupport/TestProcess.h"
 #include "testsupport/TestProcessUsage.h"
 #include "testsupport/TestPulseAudio.h"
+#include "testsupport/TestScreenshotFolder.h"
 #include "testsupport/TestSessionBus.h"
 #include "testsupport/TestSoundServer.h"
 #include "testsupport/TestWeston.h"
