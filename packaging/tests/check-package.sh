@@ -84,7 +84,10 @@ run_both_commands() {
     xvfb=
   done
   [ -s "$scratch/display" ] || fail "Xvfb did not start"
-  env -u QT_QPA_PLATFORM DISPLAY=":$(cat "$scratch/display")" vorlena >"$scratch/vorlena.log" 2>&1 &
+  # With a home of its own: what it keeps there stays out of the user's.
+  mkdir -p "$scratch/home"
+  env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
+    HOME="$scratch/home" DISPLAY=":$(cat "$scratch/display")" vorlena >"$scratch/vorlena.log" 2>&1 &
   program=$!
   sleep 3
   kill -0 "$program" 2>/dev/null || { cat "$scratch/vorlena.log"; fail "vorlena ended by itself"; }
