@@ -1,5 +1,7 @@
 #include "bench/ChildUsage.h"
 
+#include <QTemporaryDir>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -48,4 +50,11 @@ std::optional<TChildUsage> RunEachIteration(benchmark::State& state, const std::
         state.SetIterationTime(usage.*iterationTime);
     }
     return usage;
+}
+
+std::vector<std::string> InOwnHome(std::vector<std::string> command)
+{
+    static QTemporaryDir home;
+    command.insert(command.begin(), {"env", "HOME=" + home.path().toStdString()});
+    return command;
 }

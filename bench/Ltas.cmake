@@ -6,7 +6,7 @@
 if(TARGET Ltas)
   add_library(bench_childusage STATIC ${CMAKE_CURRENT_LIST_DIR}/ChildUsage.h ${CMAKE_CURRENT_LIST_DIR}/ChildUsage.cpp)
   target_include_directories(bench_childusage PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(bench_childusage PUBLIC benchmark::benchmark PRIVATE vorlena_warnings)
+  target_link_libraries(bench_childusage PUBLIC benchmark::benchmark PRIVATE Qt6::Core vorlena_warnings)
 
   vorlena_add_benchmark(bench_ltas
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_ltas.cpp

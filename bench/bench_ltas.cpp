@@ -233,6 +233,8 @@ void BM_Hour(benchmark::State& state)
         state.SkipWithError((command[0] + " is not installed").c_str());
         return;
     }
+    if (state.range(0) == PraatLtas)
+        command = InOwnHome(command);
     const std::optional<TChildUsage> run = RunEachIteration(state, command, &TChildUsage::CpuSeconds);
     if (!run)
         return;

@@ -143,10 +143,7 @@ void BM_Takes(benchmark::State& state)
             state.SkipWithError("praat is not installed");
             return;
         }
-        // Praat keeps preferences in the home folder: one of its own.
-        static QTemporaryDir home;
-        qputenv("HOME", home.path().toLocal8Bit());
-        command = {"praat", "--run", PraatScript(takes)};
+        command = InOwnHome({"praat", "--run", PraatScript(takes)});
     }
     const std::optional<TChildUsage> run = RunEachIteration(state, command, &TChildUsage::WallSeconds);
     if (!run)

@@ -12,6 +12,8 @@
 # VORLENA_LSAN_SUPPRESSIONS, are built after it and run offscreen themselves.
 # LABELS select tests for the presets: "threads" for ThreadSanitizer,
 # "sound-backend" for the Qt Multimedia back end.
+# Every test has a home
+# folder of its own, build/<folder>/<name>-home.
 function(vorlena_add_test name)
   if(NOT BUILD_TESTING)
     return()
@@ -39,6 +41,13 @@ function(vorlena_add_test name)
     set(labels unit ${ARG_LABELS})
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+  # A home of the test's own in the build: what the program and the tools it
+  # drives keep there (the file dialog's state, libpulse's runtime link,
+  # openbox's log) stays out of the user's home.
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}-home)
+  file(MAKE_DIRECTORY ${home})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+    "HOME=set:${home};XDG_CONFIG_HOME=unset:;XDG_CACHE_HOME=unset:;XDG_DATA_HOME=unset:;XDG_STATE_HOME=unset:")
   if(env)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
   endif()

@@ -12,6 +12,9 @@ public:
         : FDescriptor(descriptor)
     {
     }
+    // Defined by each platform's file: the POSIX one closes the descriptor;
+    // where there is no display socket to open, nothing is ever held.
+    // NOLINTNEXTLINE(performance-trivially-destructible)
     ~TDisplaySocket();
     TDisplaySocket(TDisplaySocket&& other) noexcept;
     TDisplaySocket& operator=(TDisplaySocket&& other) noexcept;

@@ -39,7 +39,8 @@ packaging_packages=(dpkg-dev file)
 # and X server, the tools the tests drive, a speech synthesiser and Praat
 # (recordings and a peer's spectra), pdftotext (the report read back), the
 # benchmarks' libraries, the validators of the installed files and of the
-# package, and the second compiler, linter and format checker of CI.
+# package, and the second compiler, linter and format checker of CI, with
+# git, which lists the checked sources for them.
 test_packages=(
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   locales
@@ -49,7 +50,7 @@ test_packages=(
   openbox weston qt6-wayland
   libbenchmark-dev libxdamage-dev
   desktop-file-utils appstream lintian
-  clang libclang-rt-14-dev clang-tidy clang-format
+  clang libclang-rt-14-dev clang-tidy clang-format git
   "${packaging_packages[@]}"
 )
 

@@ -6,4 +6,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/build.sh default
-ctest --preset default -j "$(nproc)"
+scripts/ctest.sh default

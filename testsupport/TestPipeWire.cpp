@@ -33,13 +33,6 @@ QByteArray TestPipeWire::Log() const
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
-void TestPipeWire::AddTo(QProcessEnvironment& environment) const
-{
-    TestSoundServer::AddTo(environment);
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                       QStringLiteral("unix:path=") + FDir.path() + QStringLiteral("/bus"));
-}
-
 QProcessEnvironment TestPipeWire::ServerEnvironment() const
 {
     QProcessEnvironment environment = Environment();
@@ -57,20 +50,9 @@ bool TestPipeWire::StartServer(const QDeadlineTimer& deadline)
 {
     const QProcessEnvironment environment = ServerEnvironment();
     const QString socket = FDir.path() + QStringLiteral("/pipewire-0");
-    // A server killed before it could clean up leaves its sockets behind;
-    // waiting for them to appear must see the new server's.
-    QFile::remove(FDir.path() + QStringLiteral("/bus"));
+    // A server killed before it could clean up leaves its socket behind;
+    // waiting for it to appear must see the new server's.
     QFile::remove(socket);
-    if (!StartProcess(FBus, QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                       QStringLiteral("--address=unix:path=") + FDir.path() + QStringLiteral("/bus")},
-                      environment, LogName))
-        return false;
-    while (!QFileInfo::exists(FDir.path() + QStringLiteral("/bus"))) {
-        if (deadline.hasExpired() || FBus.state() == QProcess::NotRunning)
-            return false;
-        QThread::msleep(PollIntervalMs);
-    }
     if (!StartProcess(FPipeWire, QStringLiteral("pipewire"), {}, environment, LogName))
         return false;
     while (!QFileInfo::exists(socket)) {
@@ -120,8 +102,7 @@ bool TestPipeWire::StopServer(int signal, int timeoutMs)
     const bool pulseEnded = StopProcess(FPulse, signal, timeoutMs);
     const bool sessionManagerEnded = StopProcess(FSessionManager, SIGTERM, timeoutMs);
     const bool pipeWireEnded = StopProcess(FPipeWire, SIGTERM, timeoutMs);
-    const bool busEnded = StopProcess(FBus, SIGTERM, timeoutMs);
-    return pulseEnded && sessionManagerEnded && pipeWireEnded && busEnded;
+    return pulseEnded && sessionManagerEnded && pipeWireEnded;
 }
 
 bool TestPipeWire::KillStreams(Direction direction, const QString& application)

@@ -2,8 +2,8 @@
 
 #include "testsupport/TestSoundServer.h"
 
-// A private PipeWire as current desktops run it (see TestSoundServer): a
-// session bus of its own, pipewire, WirePlumber as the session manager and
+// A private PipeWire as current desktops run it (see TestSoundServer):
+// pipewire, WirePlumber as the session manager and
 // pipewire-pulse serving libpulse's protocol, with configuration, state and
 // caches inside the runtime dir. The modules are loaded through pactl once
 // pipewire-pulse answers. Stop's signal goes to pipewire-pulse.
@@ -19,8 +19,6 @@ public:
     qint64 Pid() const override { return FPulse.processId(); }
     QByteArray Log() const override;
     bool KillStreams(Direction direction, const QString& application) override;
-    // Adds the session bus and the private configuration folders.
-    void AddTo(QProcessEnvironment& environment) const override;
 
 private:
     bool StartServer(const QDeadlineTimer& deadline) override;
@@ -29,7 +27,6 @@ private:
     bool StopServer(int signal, int timeoutMs) override;
     QProcessEnvironment ServerEnvironment() const;
 
-    QProcess FBus;
     QProcess FPipeWire;
     QProcess FSessionManager;
     QProcess FPulse;

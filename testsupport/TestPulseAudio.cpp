@@ -52,12 +52,11 @@ bool TestPulseAudio::StartServer(const QDeadlineTimer& deadline)
     QFile::remove(FifoPath());
     if (!WriteFile(QStringLiteral("server.pa"), script))
         return false;
-    // HOME inside the runtime dir keeps the server's state files out of the real home.
-    const QProcessEnvironment environment = MakeEnvironment({{QStringLiteral("XDG_RUNTIME_DIR"), FDir.path()},
-                                                             {QStringLiteral("HOME"), FDir.path()}},
-                                                            {QStringLiteral("PULSE_SERVER"),
-                                                             QStringLiteral("PULSE_SINK"),
-                                                             QStringLiteral("PULSE_SOURCE")});
+    // HOME inside the runtime dir keeps the server's state files out of the
+    // real home; the server's own session bus takes its name org.PulseAudio1.
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("HOME"), FDir.path());
+    environment.remove(QStringLiteral("PULSE_SERVER"));
     return StartProcess(FServer, QStringLiteral("pulseaudio"),
                         {QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                          QStringLiteral("--system=false"), QStringLiteral("-n"), QStringLiteral("-F"),

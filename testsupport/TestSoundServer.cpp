@@ -46,6 +46,7 @@ void AddClientVariables(QProcessEnvironment& environment, const QString& dir, co
 
 TestSoundServer::TestSoundServer(Configuration configuration)
     : FConfiguration(configuration)
+    , FBus(FDir.path())
 {
     WriteClientConfiguration(FDir.path());
 }
@@ -88,6 +89,7 @@ QString TestSoundServer::SourceName() const
 void TestSoundServer::AddTo(QProcessEnvironment& environment) const
 {
     AddClientVariables(environment, FDir.path(), ServerAddress());
+    FBus.AddTo(environment);
 }
 
 QProcessEnvironment TestSoundServer::Environment() const
@@ -262,6 +264,8 @@ bool TestSoundServer::Start(int timeoutMs)
     if (!FDir.isValid())
         return Fail(QStringLiteral("no temporary directory"));
     const QDeadlineTimer deadline(timeoutMs);
+    if (!FBus.Start(deadline))
+        return Fail(QStringLiteral("the server's session bus did not start"));
     if (!StartServer(deadline))
         return Fail(QStringLiteral("the server did not start or answer `pactl info` in time"));
     if (!Configure())
@@ -300,7 +304,8 @@ bool TestSoundServer::Stop(int signal, int timeoutMs)
         ::kill(pid_t(Pid()), SIGCONT);
     const bool keepAliveEnded = StopProcess(FKeepAlive, SIGTERM, timeoutMs);
     const bool serverEnded = StopServer(signal, timeoutMs);
-    return keepAliveEnded && serverEnded;
+    const bool busEnded = FBus.Stop(timeoutMs);
+    return keepAliveEnded && serverEnded && busEnded;
 }
 
 bool TestSoundServer::Pause()

@@ -8,13 +8,16 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "testsupport/TestSessionBus.h"
+
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
 
 // A private sound server for one real-path test, in a fresh XDG_RUNTIME_DIR
-// of its own (mode 700), reached by clients through libpulse's protocol at
+// of its own (mode 700) with a session bus of its own (TestSessionBus),
+// reached by clients through libpulse's protocol at
 // "unix:<dir>/pulse/native", every process started and stopped by its PID.
 // TestPulseAudio and TestPipeWire set up the same two configurations, so a
 // test runs unchanged on both:
@@ -78,8 +81,9 @@ public:
     virtual QByteArray Log() const = 0;
 
     // Sets what a client needs to use this server and nothing else:
-    // XDG_RUNTIME_DIR, PULSE_SERVER, and a client configuration without
-    // autospawn and with a cookie file inside the runtime dir.
+    // XDG_RUNTIME_DIR, PULSE_SERVER, the server's session bus, and a client
+    // configuration without autospawn and with a cookie file inside the
+    // runtime dir.
     virtual void AddTo(QProcessEnvironment& environment) const;
     // MakeEnvironment() with AddTo() applied.
     QProcessEnvironment Environment() const;
@@ -152,6 +156,7 @@ protected:
 private:
     bool StartKeepAlive(int timeoutMs);
 
+    TestSessionBus FBus;
     QProcess FKeepAlive;
     QString FError;
 };

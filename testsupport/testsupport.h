@@ -1,7 +1,8 @@
 #pragma once
 
 // Support for the real-path tests, which start real processes: a private
-// sound server (TestPulseAudio, TestPipeWire, TestNoSoundServer) fed by TestPipeWriter, a
+// sound server (TestPulseAudio, TestPipeWire, TestNoSoundServer), each on a
+// session bus of its own (TestSessionBus), fed by TestPipeWriter, a
 // private X server (TestXvfb) with a window manager (TestWindowManager), a
 // Wayland compositor (TestWeston), and the helpers to make a child's
 // environment and to stop a child by its PID (TestProcess.h). Each helper
@@ -27,6 +28,8 @@
 #include "testsupport/TestProcess.h"
 #include "testsupport/TestProcessUsage.h"
 #include "testsupport/TestPulseAudio.h"
+#include "testsupport/TestScreenshotFolder.h"
+#include "testsupport/TestSessionBus.h"
 #include "testsupport/TestSoundServer.h"
 #include "testsupport/TestWeston.h"
 #include "testsupport/TestWindowManager.h"

@@ -29,13 +29,17 @@ TLtasRun Run(const QString& program, const QStringList& arguments, const QString
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     const bool finished = process.waitForFinished(TimeoutMs);
-    [&] {
-        QVERIFY2(finished, "vorlena-ltas did not finish");
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    }();
     run.ExitCode = process.exitCode();
     run.Out = process.readAllStandardOutput();
     run.Err = process.readAllStandardError();
+    [&] {
+        QVERIFY2(finished, "vorlena-ltas did not finish");
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        // A sanitizer's report leaves the exit code of a run that failed
+        // anyway as it was: only its text shows it.
+        for (const char* report : {"ERROR: LeakSanitizer", "ERROR: AddressSanitizer", "runtime error:"})
+            QVERIFY2(!run.Err.contains(report), run.Err.constData());
+    }();
     return run;
 }
 

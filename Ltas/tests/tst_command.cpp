@@ -76,6 +76,11 @@ private slots:
         QFile garbage(path("garbage.wav"));
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write("RIFF but then nothing a sound file needs\n");
+        // Ogg Vorbis cut short inside its headers: libsndfile refuses it
+        // after it has begun to set up the decoder.
+        WriteSound(path("damaged.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 16000, 1, 1.0,
+                   [](double t, int) { return Tone(440, 8000, t); });
+        QVERIFY(QFile::resize(path("damaged.ogg"), 200));
         QVERIFY(QFile::link(QStringLiteral("teacher.flac"), path("link.png")));
         QFile oldCsv(path("old.csv"));
         QVERIFY(oldCsv.open(QIODevice::WriteOnly));
@@ -634,6 +639,7 @@ private slots:
              me},
             2, "--csv and --measures name the same file x.csv");
         row("not a sound file", {QStringLiteral("garbage.wav")}, 1, "cannot read garbage.wav: ");
+        row("damaged Ogg Vorbis", {QStringLiteral("damaged.ogg")}, 1, "cannot read damaged.ogg: ");
         row("a folder", {QStringLiteral(".")}, 1, "cannot read .: it is a folder, not a sound file");
         row("silence", {QStringLiteral("silence.wav")}, 1, "silence.wav is silent: every sample of its 46 blocks is 0");
         row("silence, gate 0, as the live chart",

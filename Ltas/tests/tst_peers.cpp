@@ -1,6 +1,7 @@
 #include "Ltas/tests/LtasProcess.h"
 #include "Ltas/tests/SoundFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -299,6 +300,11 @@ private slots:
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed (Debian packages praat, espeak-ng)").arg(tool)));
         QVERIFY(FDir.isValid());
+        // The peers keep state in the home folder (Praat its preferences in
+        // .praat-dir, libpulse a link in .config/pulse): one of the test's
+        // own leaves the user's as it was, and theirs out of the answers.
+        QVERIFY(QDir(FDir.path()).mkdir(QStringLiteral("home")));
+        qputenv("HOME", QFile::encodeName(FDir.filePath(QStringLiteral("home"))));
     }
 
     // espeak-ng writes 22050 Hz, so the conversion is in the path too. It

@@ -6,7 +6,6 @@
 // error box where there is something to say, and end with code 0 on "Exit".
 #include "app/tests/ProgramDriver.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,6 +72,7 @@ class TestProgramFaults : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void soundServerDiesAndComesBack_data();
     void soundServerDiesAndComesBack();
     void soundServerDiesDuringPlayback_data();
@@ -83,7 +83,16 @@ private slots:
     void saysWhenThereIsNoSoundServer();
     void displayAndSoundServerGoTogether_data();
     void displayAndSoundServerGoTogether();
+
+private:
+    TestScreenshotFolder FShots;
 };
+
+void TestProgramFaults::cleanup()
+{
+    if (QTest::currentTestFailed())
+        FShots.Keep();
+}
 
 void TestProgramFaults::soundServerDiesAndComesBack_data()
 {
@@ -176,8 +185,9 @@ void TestProgramFaults::soundServerDiesDuringPlayback()
     QVERIFY(session.Program().IsRunning());
     const QList<TWindow> others = driver.OtherWindows();
     if (!others.isEmpty()) {
-        const QString shot = QDir::temp().filePath(QStringLiteral("vorlena-server-died-during-playback.png"));
+        const QString shot = FShots.FilePath(QStringLiteral("server-died-during-playback.png"));
         session.X().Screenshot(shot);
+        FShots.Keep();
         qInfo("after the server died during playback: \"%s\", see %s", qPrintable(others.constFirst().Name),
               qPrintable(shot));
         QVERIFY(driver.AnswerBox(QStringLiteral("^Vorlena$")));
@@ -193,8 +203,9 @@ void TestProgramFaults::soundServerDiesDuringPlayback()
     driver.Pause(1500);
     QVERIFY(session.Program().IsRunning());
     if (!driver.OtherWindows().isEmpty()) {
-        const QString shot = QDir::temp().filePath(QStringLiteral("vorlena-play-without-server.png"));
+        const QString shot = FShots.FilePath(QStringLiteral("play-without-server.png"));
         session.X().Screenshot(shot);
+        FShots.Keep();
         qInfo("Play without a server: \"%s\", see %s", qPrintable(driver.OtherWindows().constFirst().Name),
               qPrintable(shot));
         QVERIFY(driver.AnswerBox(QStringLiteral("^Vorlena$")));

@@ -6,7 +6,6 @@
 #include "base/Nearest.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
@@ -147,6 +146,7 @@ class TestProgramRealPath : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void liveSineIsDrawnAt1000HzAndExitEndsTheProgram();
     void withoutASoundServerItDrawsAndEndsOnSigterm();
     void playedFileScrollsAndComesBackThroughTheInput();
@@ -154,7 +154,16 @@ private slots:
     void stalledServerHoldsUpNeitherWindowNorTone();
     void switchedDefaultInputShowsWithinTwoSeconds_data();
     void switchedDefaultInputShowsWithinTwoSeconds();
+
+private:
+    TestScreenshotFolder FShots;
 };
+
+void TestProgramRealPath::cleanup()
+{
+    if (QTest::currentTestFailed())
+        FShots.Keep();
+}
 
 void TestProgramRealPath::liveSineIsDrawnAt1000HzAndExitEndsTheProgram()
 {
@@ -169,7 +178,7 @@ void TestProgramRealPath::liveSineIsDrawnAt1000HzAndExitEndsTheProgram()
     TestPipeWriter& microphone = session.Microphone();
     QTRY_VERIFY_WITH_TIMEOUT(microphone.SamplesWritten() > silentSamples + 16000, 10000);
 
-    const QImage shot = session.X().Screenshot(QDir::temp().filePath(QStringLiteral("vorlena-live.png")));
+    const QImage shot = session.X().Screenshot(FShots.FilePath(QStringLiteral("live.png")));
     QVERIFY(!shot.isNull());
     const auto plots = FindPlots(shot);
     QVERIFY2(plots, "no waveform view and chart frames on the screen");
@@ -250,7 +259,7 @@ void TestProgramRealPath::playedFileScrollsAndComesBackThroughTheInput()
     QVERIFY(driver.Key(QStringLiteral("Return")));
 
     std::optional<std::pair<TPlot, TPlot>> plots;
-    QTRY_VERIFY_WITH_TIMEOUT((shot = x.Screenshot(QDir::temp().filePath(QStringLiteral("vorlena-opened.png"))),
+    QTRY_VERIFY_WITH_TIMEOUT((shot = x.Screenshot(FShots.FilePath(QStringLiteral("opened.png"))),
                               plots = FindPlots(shot), plots && WaveHeight(shot, plots->first) > 1),
                              5000);
     const int heightAtStart = WaveHeight(shot, plots->first);
@@ -258,7 +267,7 @@ void TestProgramRealPath::playedFileScrollsAndComesBackThroughTheInput()
     // "Play": the button above "Stop", 60 pixels above "Exit".
     QVERIFY(driver.Click(exit - QPoint(0, 60)));
     QThread::msleep(3000);
-    shot = x.Screenshot(QDir::temp().filePath(QStringLiteral("vorlena-playback.png")));
+    shot = x.Screenshot(FShots.FilePath(QStringLiteral("playback.png")));
     plots = FindPlots(shot);
     QVERIFY(plots);
     const int heightWhilePlaying = WaveHeight(shot, plots->first);

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The Debian package as a user meets it: named for the project's version,
 # both commands and their files inside, only shared libraries as
-# dependencies, no lintian errors; then installed with apt, both commands run
-# from the PATH (the program in a window on a private Xvfb) and removed
-# without a trace. The argument is a build folder (the package is made from
-# it with CPack) or a .deb.
+# dependencies, no lintian errors; then installed, both commands run from the
+# PATH (the program in a window on a private Xvfb) and removed without a
+# trace. The argument is a build folder (the package is made from it with
+# CPack) or a .deb.
 #
-# Installing needs root (or sudo without a password), no vorlena installed
-# and every dependency present, so that removing the package leaves the
-# system as it was; otherwise that part is skipped. Another apt or dpkg at
-# work is waited for (as is another run of this check); one that stays busy
-# for five minutes skips the install too, saying so.
+# Where vorlena is not installed, the package is installed with apt and
+# removed again, which needs root (or sudo without a password). Where it is
+# installed already, that one is left as it is, and the package goes into a
+# root of its own with dpkg. Either way every dependency must be present, so
+# that the system is left as it was; otherwise the install is skipped,
+# saying why. Another apt or dpkg at work is waited for (as is another run of
+# this check); one that stays busy for five minutes skips the install too.
 set -euo pipefail
 scratch=$(mktemp -d)
 sudo_cmd=()
@@ -57,75 +59,131 @@ if grep -qE '(^|, )(pulseaudio|pipewire|wireplumber|xvfb|xserver)' <<<"$depends"
 fi
 lintian --fail-on error "$deb" || fail "lintian reports errors"
 
-if [ "$(id -u)" -ne 0 ]; then
-  sudo -n true 2>/dev/null || { echo "not root and no password-less sudo: install not tried"; exit 77; }
-  sudo_cmd=(sudo -n)
-fi
-# One run at a time from here: a second one (another build checked at the
-# same time) would find this run's package installed, or remove it under it.
-exec 9>>/tmp/vorlena-check-package.lock
-flock -w "$lock_wait" 9 || { echo "another package check kept its lock for ${lock_wait} s: install not tried"; exit 77; }
-if dpkg-query -W -f='${db:Status-Abbrev}' vorlena 2>/dev/null | grep -q '^ii'; then
-  echo "vorlena is installed here already: install not tried"
-  exit 77
-fi
-apt-get -s -q install --no-remove "$deb" >"$scratch/apt.log" 2>&1 ||
-  { cat "$scratch/apt.log"; fail "apt cannot install the package here"; }
-brought=$(awk '$1 == "Inst" && $2 != "vorlena" { printf "%s ", $2 }' "$scratch/apt.log")
-if [ -n "$brought" ]; then
-  echo "installing would also bring ${brought}: install not tried"
-  exit 77
-fi
+# The program in a window: it starts, keeps running, and ends with status 0
+# when asked to, as a desktop session asks it. Both commands must be found on
+# the PATH as $1/vorlena and $1/vorlena-ltas.
+run_both_commands() {
+  [ "$(command -v vorlena)" = "$1/vorlena" ] || fail "vorlena is not on the PATH as $1/vorlena"
+  [ "$(command -v vorlena-ltas)" = "$1/vorlena-ltas" ] || fail "vorlena-ltas is not on the PATH as $1/vorlena-ltas"
+  vorlena-ltas --help 2>&1 | grep -q '^Usage: vorlena-ltas' || fail "vorlena-ltas --help from the PATH"
+  # On a display number of its own, as the tests' Xvfb (testsupport/TestXvfb.cpp):
+  # the lowest free one may be one that another test's server, still shutting
+  # down, then takes away ("could not connect to display").
+  local first=$((100 + $$ % 500 * 3)) display program status=0
+  for display in "$first" $((first + 1)) $((first + 2)); do
+    Xvfb ":$display" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>/dev/null &
+    xvfb=$!
+    for _ in $(seq 50); do
+      [ -s "$scratch/display" ] && break
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -s "$scratch/display" ] && break
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=
+  done
+  [ -s "$scratch/display" ] || fail "Xvfb did not start"
+  # With a home of its own: what it keeps there stays out of the user's.
+  mkdir -p "$scratch/home"
+  env -u QT_QPA_PLATFORM -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME \
+    HOME="$scratch/home" DISPLAY=":$(cat "$scratch/display")" vorlena >"$scratch/vorlena.log" 2>&1 &
+  program=$!
+  sleep 3
+  kill -0 "$program" 2>/dev/null || { cat "$scratch/vorlena.log"; fail "vorlena ended by itself"; }
+  kill -TERM "$program"
+  wait "$program" || status=$?
+  [ "$status" -eq 0 ] || { cat "$scratch/vorlena.log"; fail "vorlena ended with status $status"; }
+}
 
-export DEBIAN_FRONTEND=noninteractive
-installed_here=1
-if ! apt_get install -y -q --no-remove "$deb" >"$scratch/apt.log" 2>&1; then
-  busy=$(grep -m 1 -E '^E: (Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock)' "$scratch/apt.log" || true)
-  if [ -n "$busy" ]; then
-    installed_here=0
-    echo "the package manager stayed busy for ${lock_wait} s (${busy#E: }): install not tried"
+# The package's own files and folders that are still there under $1.
+left_under() {
+  while read -r f; do
+    [ -n "$f" ] && [ "$f" != / ] && [ -e "$1$f" ] && [[ $f == *vorlena* ]] && echo "$1$f"
+  done <"$scratch/files" || true
+}
+
+# What the system's own vorlena is, as dpkg knows it and as its files are.
+system_vorlena() {
+  dpkg-query -W -f='${Package} ${Version} ${db:Status-Abbrev}\n' vorlena
+  dpkg --verify vorlena || true
+}
+
+# apt's plan for installing the package here, with what else it would bring.
+plan_install() {
+  apt-get -s -q install --reinstall --no-remove "$deb" >"$scratch/apt.log" 2>&1 ||
+    { cat "$scratch/apt.log"; fail "apt cannot install the package here"; }
+  brought=$(awk '$1 == "Inst" && $2 != "vorlena" { printf "%s ", $2 }' "$scratch/apt.log")
+  if [ -n "$brought" ]; then
+    echo "installing would also bring ${brought}: install not tried"
     exit 77
   fi
-  cat "$scratch/apt.log"
-  fail "apt cannot install the package"
+}
+
+# Where vorlena is installed already (a developer trying the package by
+# hand), that one is left exactly as it is: the package goes into a root of
+# its own, with a package database of its own, and is run and removed there.
+# The dependencies come from the system, as apt's plan shows they would.
+check_in_private_root() {
+  local root=$scratch/root before
+  local dpkg_cmd=(dpkg --root="$root" --force-depends)
+  [ "$(id -u)" -eq 0 ] || dpkg_cmd+=(--force-not-root)
+  before=$(system_vorlena)
+  plan_install
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  : >"$root/var/lib/dpkg/status"
+  "${dpkg_cmd[@]}" -i "$deb" >"$scratch/dpkg.log" 2>&1 ||
+    { cat "$scratch/dpkg.log"; fail "dpkg cannot install the package into a root of its own"; }
+  PATH="$root/usr/bin:$PATH" run_both_commands "$root/usr/bin"
+  "${dpkg_cmd[@]}" -r vorlena >"$scratch/dpkg.log" 2>&1 ||
+    { cat "$scratch/dpkg.log"; fail "dpkg cannot remove the package from its root"; }
+  local left
+  left=$(left_under "$root")
+  [ -z "$left" ] || fail "left behind after removal: $left"
+  [ "$(system_vorlena)" = "$before" ] || fail "the installed vorlena changed: $before -> $(system_vorlena)"
+  echo "package $(basename "$deb"): lintian clean, installed beside the system's own vorlena (left as it was)," \
+       "both commands ran, removed without a trace"
+}
+
+# Installed on the system with apt, run, and removed with apt.
+check_on_system() {
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo -n true 2>/dev/null || { echo "not root and no password-less sudo: install not tried"; exit 77; }
+    sudo_cmd=(sudo -n)
+  fi
+  plan_install
+  export DEBIAN_FRONTEND=noninteractive
+  installed_here=1
+  if ! apt_get install -y -q --no-remove "$deb" >"$scratch/apt.log" 2>&1; then
+    busy=$(grep -m 1 -E '^E: (Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock)' "$scratch/apt.log" || true)
+    if [ -n "$busy" ]; then
+      installed_here=0
+      echo "the package manager stayed busy for ${lock_wait} s (${busy#E: }): install not tried"
+      exit 77
+    fi
+    cat "$scratch/apt.log"
+    fail "apt cannot install the package"
+  fi
+  run_both_commands /usr/bin
+  apt_get remove -y -q vorlena >"$scratch/apt.log" 2>&1 ||
+    { cat "$scratch/apt.log"; fail "apt cannot remove the package"; }
+  installed_here=0
+  local left status
+  left=$(left_under "")
+  [ -z "$left" ] || fail "left behind after removal: $left"
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' vorlena 2>/dev/null || true)
+  [[ -z $status || $status == un* ]] || fail "dpkg still lists vorlena as '$status'"
+  echo "package $(basename "$deb"): lintian clean, installed, both commands ran, removed without a trace"
+}
+
+# One run at a time from here: a second one (another build checked at the
+# same time) would find this run's package installed, or remove it under it.
+# A lock file another user left cannot be opened for writing, but locked.
+lock=/tmp/vorlena-check-package.lock
+{ exec 9>>"$lock"; } 2>/dev/null || exec 9<"$lock"
+flock -w "$lock_wait" 9 || { echo "another package check kept its lock for ${lock_wait} s: install not tried"; exit 77; }
+if dpkg-query -W -f='${db:Status-Abbrev}' vorlena 2>/dev/null | grep -q '^ii'; then
+  check_in_private_root
+else
+  check_on_system
 fi
-[ "$(command -v vorlena)" = /usr/bin/vorlena ] || fail "vorlena is not on the PATH"
-vorlena-ltas --help 2>&1 | grep -q '^Usage: vorlena-ltas' || fail "vorlena-ltas --help from the PATH"
-
-# The program in a window: it starts, keeps running, and ends with status 0
-# when asked to, as a desktop session asks it.
-# On a display number of its own, as the tests' Xvfb (testsupport/TestXvfb.cpp):
-# the lowest free one may be one that another test's server, still shutting
-# down, then takes away ("could not connect to display").
-first=$((100 + $$ % 500 * 3))
-for display in "$first" $((first + 1)) $((first + 2)); do
-  Xvfb ":$display" -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>/dev/null &
-  xvfb=$!
-  for _ in $(seq 50); do
-    [ -s "$scratch/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -s "$scratch/display" ] && break
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-  xvfb=
-done
-[ -s "$scratch/display" ] || fail "Xvfb did not start"
-env -u QT_QPA_PLATFORM DISPLAY=":$(cat "$scratch/display")" vorlena >"$scratch/vorlena.log" 2>&1 &
-program=$!
-sleep 3
-kill -0 "$program" 2>/dev/null || { cat "$scratch/vorlena.log"; fail "vorlena ended by itself"; }
-kill -TERM "$program"
-status=0
-wait "$program" || status=$?
-[ "$status" -eq 0 ] || { cat "$scratch/vorlena.log"; fail "vorlena ended with status $status"; }
-
-apt_get remove -y -q vorlena >"$scratch/apt.log" 2>&1 ||
-  { cat "$scratch/apt.log"; fail "apt cannot remove the package"; }
-installed_here=0
-left=$(while read -r f; do [ -n "$f" ] && [ "$f" != / ] && [ -e "$f" ] && [[ $f == *vorlena* ]] && echo "$f"; done <"$scratch/files" || true)
-[ -z "$left" ] || fail "left behind after removal: $left"
-status=$(dpkg-query -W -f='${db:Status-Abbrev}' vorlena 2>/dev/null || true)
-[[ -z $status || $status == un* ]] || fail "dpkg still lists vorlena as '$status'"
-echo "package $(basename "$deb"): lintian clean, installed, both commands ran, removed without a trace"

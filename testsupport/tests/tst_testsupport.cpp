@@ -4,6 +4,7 @@
 #include "testsupport/testsupport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -39,6 +40,8 @@ class TestSupportTest : public QObject
 private slots:
     void pulseAudioStartsAndStops_data();
     void pulseAudioStartsAndStops();
+    void serversStayOffTheDesktopsBus_data();
+    void serversStayOffTheDesktopsBus();
     void pipeMicrophoneDeliversExactSamples();
     void loopbackRecordsWhatIsPlayed();
     void writerStopsWhenServerDies();
@@ -75,6 +78,53 @@ void TestSupportTest::pulseAudioStartsAndStops()
     const char state = ProcessState(pid);
     QVERIFY(state == 0 || state == 'Z');
     QVERIFY(!audio.Pactl({QStringLiteral("info")}));
+}
+
+void TestSupportTest::serversStayOffTheDesktopsBus_data()
+{
+    QTest::addColumn<TestSoundServer::Kind>("kind");
+    for (const TestSoundServer::Kind kind : {TestSoundServer::Kind::PulseAudio, TestSoundServer::Kind::PipeWire})
+        QTest::newRow(TestSoundServer::Name(kind)) << kind;
+}
+
+// Run from a desktop terminal, the tests inherit the session's bus: two
+// servers at once must still both start, and neither may take a name there.
+void TestSupportTest::serversStayOffTheDesktopsBus()
+{
+    QFETCH(TestSoundServer::Kind, kind);
+    QTemporaryDir desktop;
+    QVERIFY(desktop.isValid());
+    TestSessionBus desktopBus(desktop.path());
+    QVERIFY(desktopBus.Start(QDeadlineTimer(10000)));
+    const QByteArray inherited = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const auto restore = qScopeGuard([&] {
+        if (inherited.isNull())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", inherited);
+    });
+    qputenv("DBUS_SESSION_BUS_ADDRESS", desktopBus.Address().toUtf8());
+
+    const std::unique_ptr<TestSoundServer> first =
+        TestSoundServer::Make(kind, TestSoundServer::Configuration::PipeMicrophone);
+    const std::unique_ptr<TestSoundServer> second =
+        TestSoundServer::Make(kind, TestSoundServer::Configuration::PipeMicrophone);
+    QVERIFY2(first->Start(), qPrintable(first->ErrorString()));
+    QVERIFY2(second->Start(), qPrintable(second->ErrorString()));
+    QVERIFY(first->Pactl({QStringLiteral("info")}));
+    QVERIFY(second->Pactl({QStringLiteral("info")}));
+
+    QByteArray names;
+    QVERIFY(RunCommand(QStringLiteral("dbus-send"),
+                       {QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+                        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.ListNames")},
+                       MakeEnvironment(), 5000, &names));
+    // Only the bus's own name and the unique names of its connections.
+    for (const QByteArray& line : names.split('\n')) {
+        const QByteArray name = line.trimmed();
+        if (name.startsWith("string \""))
+            QVERIFY2(name.startsWith("string \":") || name == "string \"org.freedesktop.DBus\"", name.constData());
+    }
 }
 
 void TestSupportTest::pipeMicrophoneDeliversExactSamples()
