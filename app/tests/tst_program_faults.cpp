@@ -146,7 +146,17 @@ void TestProgramFaults::soundServerDiesAndComesBack()
                                                                      "still looking for one")
                                                           .arg(audio.ServerAddress())),
                            recording};
-    QVERIFY2(QTest::qWaitFor([&] { return MatchLines(CaptureLines(session.Program()), said); }, 5000),
+    // A server that answers before its default input is set (as a session
+    // manager sets it a moment after the server starts) is first recorded
+    // from on the input that is the default then; the capture follows the
+    // default and says so.
+    const QStringList followed = said + QStringList{QStringLiteral("Vorlena: the default input changed to \".+\"")};
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QStringList lines = CaptureLines(session.Program());
+                     return MatchLines(lines, said) || MatchLines(lines, followed);
+                 },
+                 5000),
              qPrintable(CaptureLines(session.Program()).join('\n')));
     VerifyRedrawnAtNewWidth(driver, 788);
     session.VerifyEndsOnExit(ExitTimeoutMs);
