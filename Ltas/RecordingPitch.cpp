@@ -5,6 +5,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// Praat's step is a quarter window, 0.75 / floor: 1.1 ms for a soprano,
+// 3 million frames an hour. A contour for people and spreadsheets needs no
+// more than a frame every 10 ms, where Praat's own step for its default
+// 75 Hz floor lies; the window stays the voice's own.
+constexpr double ShortestStepSeconds = 0.01;
+
+} // namespace
+
 TRecordingPitch::TRecordingPitch(const TLtasOptions& options, long long samples)
     : FOptions(options)
     , FSamples(samples)
@@ -60,8 +70,9 @@ TPitchContour TRecordingPitch::Finish(const QString& path, const TProgress& onPr
         peak = std::max(FHighest - mean, mean - FLowest);
         FRangeText = QStringLiteral("%1-%2 Hz, given").arg(range.FloorHz).arg(range.CeilingHz);
     }
-    TPitchAnalysis analysis(TPitchSettings::Autocorrelation(range.FloorHz, range.CeilingHz), TBlockReader::SampleRate,
-                            FSamples, peak);
+    TPitchSettings settings = TPitchSettings::Autocorrelation(range.FloorHz, range.CeilingHz);
+    settings.TimeStepSeconds = std::max(ShortestStepSeconds, settings.StepSeconds());
+    TPitchAnalysis analysis(settings, TBlockReader::SampleRate, FSamples, peak);
     TBlockReader reader(path, FOptions.FromSeconds, FOptions.ToSeconds, FOptions.Channel);
     reader.ReadBlocks([&](std::span<const double, TBlockReader::BlockLength> block) { analysis.Add(block); },
                       onProgress);

@@ -17,6 +17,8 @@ TPitchAnalysis::TPitchAnalysis(const TPitchSettings& settings, double sampleRate
         FFrames = static_cast<long long>(std::floor((seconds - window) / FStepSeconds)) + 1;
         FFirstSeconds = 0.5 * seconds - 0.5 * double(FFrames) * FStepSeconds + 0.5 * FStepSeconds;
     }
+    FPath.Contour().Hertz.reserve(std::size_t(FFrames));
+    FPath.Contour().Strength.reserve(std::size_t(FFrames));
 }
 
 double TPitchAnalysis::Peak() const
@@ -69,18 +71,11 @@ TPitchContour TPitchAnalysis::Finish()
 {
     analyse(true);
     FPath.Finish();
-    TPitchContour contour;
+    TPitchContour contour = std::move(FPath.Contour());
     contour.FirstSeconds = FFirstSeconds;
     contour.StepSeconds = FStepSeconds;
     contour.FloorHz = FSettings.FloorHz;
     contour.CeilingHz = FCandidates.CeilingHz();
-    const std::vector<TPitchCandidate> chosen = FPath.TakeChosen();
-    contour.Hertz.reserve(chosen.size());
-    contour.Strength.reserve(chosen.size());
-    for (const TPitchCandidate& candidate : chosen) {
-        contour.Hertz.push_back(candidate.Hertz);
-        contour.Strength.push_back(candidate.Strength);
-    }
     return contour;
 }
 

@@ -27,7 +27,7 @@ int PaddedLength(int windowSamples, double interpolationShare)
 // The circular autocorrelation of `fourier`'s input, by lag 0 .. N / 2: the
 // inverse transform of its power spectrum, which is real and even, so the
 // forward transform of the mirrored power does.
-void AutocorrelationOf(TRealFourier& fourier, std::vector<double>& lags)
+void AutocorrelationOf(TQuickFourier& fourier, std::vector<double>& lags)
 {
     fourier.Execute();
     const std::size_t length = fourier.Input.size(), half = length / 2;

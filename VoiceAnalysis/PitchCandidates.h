@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VoiceAnalysis/PitchSettings.h"
-#include "VoiceAnalysis/RealFourier.h"
+#include "VoiceAnalysis/QuickFourier.h"
 
 #include <optional>
 #include <span>
@@ -76,5 +76,5 @@ private:
     std::vector<double> FCorrelation;       // lags -FInterpolationLags .. FInterpolationLags
     std::vector<int> FPeakLags;             // the lag of each candidate
     std::vector<double> FLags;              // ac: the frame's autocorrelation, unnormalised
-    std::optional<TRealFourier> FFourier;   // ac only: of the padded length
+    std::optional<TQuickFourier> FFourier;  // ac only: of the padded length
 };

@@ -97,7 +97,8 @@ void TPitchPath::settle(std::size_t frames, std::size_t last, std::size_t candid
     }
     for (std::size_t frame = 0; frame < frames; ++frame) {
         const TPitchCandidate& chosen = path[frame];
-        FChosen.push_back(voiced(chosen.Hertz) ? chosen : TPitchCandidate{0, chosen.Strength});
+        FContour.Hertz.push_back(voiced(chosen.Hertz) ? chosen.Hertz : 0.0);
+        FContour.Strength.push_back(float(chosen.Strength));
     }
     FOpen.erase(FOpen.begin(), FOpen.begin() + std::ptrdiff_t(frames));
 }

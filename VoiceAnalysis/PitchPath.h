@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VoiceAnalysis/PitchCandidates.h"
+#include "VoiceAnalysis/PitchContour.h"
 #include "VoiceAnalysis/PitchSettings.h"
 
 #include <cstdint>
@@ -32,10 +33,10 @@ public:
     void Add(const TPitchFrame& frame, double intensity);
     // Settles the rest, from the best candidate of the last frame.
     void Finish();
-    // The chosen candidate of each settled frame, in time order; Hertz 0
-    // where unvoiced (a candidate at or above the ceiling counts as unvoiced).
-    const std::vector<TPitchCandidate>& Chosen() const { return FChosen; }
-    std::vector<TPitchCandidate> TakeChosen() { return std::move(FChosen); }
+    // The contour the settled frames go to: each frame's chosen candidate,
+    // Hertz 0 where unvoiced (a candidate at or above the ceiling counts as
+    // unvoiced), in time order.
+    TPitchContour& Contour() { return FContour; }
 
 private:
     struct TOpenFrame
@@ -57,5 +58,5 @@ private:
     std::deque<TOpenFrame> FOpen;
     std::vector<double> FDelta; // the best path's sum into each candidate of the newest frame
     std::vector<double> FNext;
-    std::vector<TPitchCandidate> FChosen;
+    TPitchContour FContour;
 };

@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+TPitchSettings TPitchRange::FirstLook()
+{
+    TPitchSettings settings = TPitchSettings::Autocorrelation(FirstLookFloorHz, FirstLookCeilingHz);
+    settings.TimeStepSeconds = FirstLookStepSeconds;
+    return settings;
+}
+
 std::optional<TPitchRange> TPitchRange::OfVoice(const TPitchContour& firstLook)
 {
     std::vector<double> voiced;
