@@ -20,9 +20,7 @@ TRecordingPitch::TRecordingPitch(const TLtasOptions& options, long long samples)
     , FSamples(samples)
 {
     if (!options.PitchRange)
-        FFirstLook = std::make_unique<TPitchAnalysis>(TPitchSettings::Autocorrelation(TPitchRange::FirstLookFloorHz,
-                                                                                      TPitchRange::FirstLookCeilingHz),
-                                                      TBlockReader::SampleRate, samples);
+        FFirstLook = std::make_unique<TPitchAnalysis>(TPitchRange::FirstLook(), TBlockReader::SampleRate, samples);
 }
 
 TRecordingPitch::~TRecordingPitch() = default;

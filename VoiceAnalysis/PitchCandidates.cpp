@@ -245,6 +245,8 @@ void TPitchCandidates::pick(TPitchFrame& frame)
             FPeakLags[place] = lag;
         }
     }
+    if (!FSettings.Refine)
+        return;
     for (std::size_t i = 1; i < candidates.size(); ++i) {
         const int depth = candidates[i].Hertz > HighShare * FRate ? AccurateDepth : FBrentDepth;
         TCurvePeak peak = ImprovedMaximum(r, FPeakLags[i] + middle, depth);

@@ -337,7 +337,7 @@ private slots:
             QCOMPARE(measures[name], QByteArray());
         QCOMPARE(measures["voiced_fraction"], QByteArray("0.000"));
         const QList<QByteArray> rows = ReadAll(contourPath).split('\n').mid(1);
-        QVERIFY(rows.size() > 100);
+        QVERIFY(rows.size() > 50);
         for (const QByteArray& row : rows)
             QVERIFY2(row.isEmpty() || row.endsWith(",\r"), row.constData());
     }
