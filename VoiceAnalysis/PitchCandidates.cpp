@@ -43,11 +43,6 @@ void AutocorrelationOf(TQuickFourier& fourier, std::vector<double>& lags)
         lags[k] = fourier.Output[k].Re;
 }
 
-double Log2(double value)
-{
-    return std::log2(value);
-}
-
 } // namespace
 
 TPitchCandidates::TPitchCandidates(const TPitchSettings& settings, double sampleRate)
@@ -231,13 +226,13 @@ void TPitchCandidates::pick(TPitchFrame& frame)
             // The weakest so far gives way, high pitches favoured.
             double weakest = 2;
             for (std::size_t i = 1; i < candidates.size(); ++i) {
-                const double local = candidates[i].Strength - octaveCost * Log2(floorHz / candidates[i].Hertz);
+                const double local = candidates[i].Strength - octaveCost * std::log2(floorHz / candidates[i].Hertz);
                 if (local < weakest) {
                     weakest = local;
                     place = i;
                 }
             }
-            if (strength - octaveCost * Log2(floorHz / hertz) <= weakest)
+            if (strength - octaveCost * std::log2(floorHz / hertz) <= weakest)
                 place = 0;
         }
         if (place != 0) {

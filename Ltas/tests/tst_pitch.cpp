@@ -219,18 +219,13 @@ private slots:
             QSKIP("espeak-ng is not installed (Debian package espeak-ng)");
         switch (material) {
         case TMaterial::Speech:
-            QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), sound} + voice));
+            QVERIFY(Speak(sound, voice));
             break;
-        case TMaterial::Telephone: {
+        case TMaterial::Telephone:
             if (QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
                 QSKIP("sox is not installed (Debian package sox)");
-            const QString wide = FDir.filePath(QStringLiteral("wide.wav"));
-            QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), wide} + voice));
-            QVERIFY(Run(QStringLiteral("sox"),
-                        {wide, QStringLiteral("-r"), QStringLiteral("8000"), sound, QStringLiteral("sinc"),
-                         QStringLiteral("300-3400")}));
+            QVERIFY(SpeakOnTheTelephone(sound, voice, FDir.filePath(QStringLiteral("wide.wav"))));
             break;
-        }
         case TMaterial::Sung:
             WriteSamples(sound, 44100, Sung(sung, 44100));
             break;
