@@ -32,6 +32,8 @@
 //   sinc, where Praat switches to a cubic.
 // - TPitchSettings::Refine off leaves the search out (Praat always searches).
 // - The transforms are this library's own in double precision (TQuickFourier).
+// - A ceiling above the Nyquist frequency is clipped before it sets the
+//   number of candidates kept (Praat clips it after).
 // - Sounds too short for one window give an empty contour (Praat refuses).
 //
 // Usage: construct with the settings, the rate and the sound's length in

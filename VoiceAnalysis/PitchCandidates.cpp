@@ -54,8 +54,10 @@ TPitchCandidates::TPitchCandidates(const TPitchSettings& settings, double sample
     const double periods = settings.PeriodsPerWindow * (gauss ? 2 : 1);
     const double interpolationShare = crossCorrelation ? 1.0 : gauss ? 0.25 : 0.5;
     FBrentDepth = settings.VeryAccurate ? AccurateDepth : NormalDepth;
-    FMaxCandidates = std::max(settings.MaxCandidates, int(std::floor(settings.CeilingHz / settings.FloorHz)));
     FCeilingHz = std::min(settings.CeilingHz, sampleRate / 2);
+    // Room for a candidate at every multiple of the floor up to the ceiling
+    // (taken within the Nyquist frequency, where Praat takes it as given).
+    FMaxCandidates = std::max(settings.MaxCandidates, int(std::floor(FCeilingHz / settings.FloorHz)));
     FPeriodSamples = int(std::floor(sampleRate / settings.FloorHz));
     FHalfPeriodSamples = FPeriodSamples / 2 + 1;
     const int halfWindow = int(std::floor(periods / settings.FloorHz * sampleRate)) / 2 - 1;

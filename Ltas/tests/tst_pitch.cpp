@@ -1,6 +1,7 @@
 #include "Ltas/tests/LtasProcess.h"
 #include "Ltas/tests/PeerTools.h"
 #include "Ltas/tests/SoundFixture.h"
+#include "VoiceAnalysis/PitchAnalysis.h"
 #include "VoiceAnalysis/VoiceMeasures.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -119,6 +121,18 @@ std::vector<double> Syllables(int rate)
     }
     return voice;
 }
+
+// Praat's To Harmonicity (cc) 0.01, 75, 0.1, 1.0: its mean over the frames
+// it did not find silent.
+const char* const PraatHarmonicityScript = R"(form Harmonicity
+    sentence In
+    sentence Out
+endform
+Read from file: in$
+To Harmonicity (cc): 0.01, 75, 0.1, 1.0
+mean = Get mean: 0, 0
+writeFile: out$, "hnr_db " + fixed$(mean, 4) + newline$
+)";
 
 std::map<QByteArray, double> PraatPitch(const QString& sound, const QTemporaryDir& dir)
 {
@@ -257,6 +271,45 @@ private slots:
             QCOMPARE(NoteOf(ours["f0_median_hz"].toDouble()), note);
             QCOMPARE(NoteOf(praat.at("f0_median_hz")), note);
         }
+    }
+
+    // The cross-correlation with Praat's harmonicity settings gives its
+    // harmonics-to-noise ratio: 10 log10 (r / (1 - r)) of each frame's
+    // strength r, its mean over the frames not silent (-200 dB).
+    void harmonicityFollowsPraat_data()
+    {
+        QTest::addColumn<double>("breath"); // the vowel's noise
+        QTest::newRow("clear A4") << 0.003;
+        QTest::newRow("breathy A4") << 0.03;
+        QTest::newRow("very breathy A4") << 0.1;
+    }
+    void harmonicityFollowsPraat()
+    {
+        QFETCH(double, breath);
+        if (QStandardPaths::findExecutable(QStringLiteral("praat")).isEmpty())
+            QSKIP("Praat is not installed (Debian package praat)");
+        constexpr int rate = 44100;
+        const std::vector<double> samples = Sung({440.0, 40, 0.005, breath}, rate);
+        const QString sound = FDir.filePath(QStringLiteral("breath.wav"));
+        WriteSamples(sound, rate, samples);
+        const QList<QList<QByteArray>> lines = RunPraat(PraatHarmonicityScript, sound, FDir);
+        QVERIFY(!lines.isEmpty() && lines.front().size() == 2);
+        const double praat = lines.front()[1].toDouble();
+        // The file's own 16-bit samples, as Praat reads them.
+        std::vector<double> read(samples.size());
+        std::transform(samples.begin(), samples.end(), read.begin(), [](double x) { return std::round(x); });
+        const TPitchContour contour = TPitchAnalysis::Of(read, rate, TPitchSettings::Harmonicity(0.01, 75, 0.1, 1.0));
+        double sum = 0;
+        int frames = 0;
+        for (const float r : contour.Strength)
+            if (r > 1e-15) {
+                sum += 10 * std::log10(std::min(r, 1.0f - 1e-7f) / (1 - std::min(r, 1.0f - 1e-7f)));
+                ++frames;
+            }
+        QVERIFY(frames > 100);
+        const double ours = sum / frames;
+        qInfo("HNR %.3f dB, Praat %.3f dB", ours, praat);
+        QVERIFY2(std::abs(ours - praat) < 0.1, qPrintable(QStringLiteral("%1 dB, Praat %2 dB").arg(ours).arg(praat)));
     }
 
     // Each syllable's glide followed within 2 %, the hiss and the silence
