@@ -16,10 +16,10 @@ constexpr double Pi = std::numbers::pi;
 // the odd samples) that run side by side.
 double SideSum(std::span<const double> curve, int first, int step, int count, double distance, double reach)
 {
-    const double taperStep = Pi / reach;
+    const double stepCos = std::cos(Pi / reach), stepSin = std::sin(Pi / reach);
     double evenCos = std::cos(Pi * distance / reach), evenSin = std::sin(Pi * distance / reach);
-    double oddCos = std::cos(Pi * (distance + 1) / reach), oddSin = std::sin(Pi * (distance + 1) / reach);
-    const double turnCos = std::cos(2 * taperStep), turnSin = std::sin(2 * taperStep);
+    double oddCos = evenCos * stepCos - evenSin * stepSin, oddSin = evenSin * stepCos + evenCos * stepSin;
+    const double turnCos = stepCos * stepCos - stepSin * stepSin, turnSin = 2 * stepSin * stepCos;
     double even = 0, odd = 0;
     int k = 0;
     for (int index = first; k + 1 < count; k += 2, index += 2 * step) {

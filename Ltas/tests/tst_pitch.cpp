@@ -22,7 +22,7 @@
 // The command's pitch against Praat's To Pitch (ac) run as a phonetician
 // runs it: a first look over 50 .. 1200 Hz, then again from 0.75 times its
 // first quartile to 1.75 times its third. On speech of several espeak-ng
-// voices and languages (German words full of /h/, /s/, /ts/, /k/ among
+// and flite voices and languages (German words full of /h/, /s/, /ts/, /k/ among
 // them), an 8 kHz telephone line, syllables whose pitch is known, and sung
 // vowels from a bass's E2 to a soprano's C6 with vibrato, jitter and
 // breath: the median, 5th and 95th percentiles within 3 % of Praat's, the
@@ -60,6 +60,7 @@ writeFile: out$, text$
 enum class TMaterial {
     Speech,    // espeak-ng's arguments at its 22050 Hz
     Telephone, // the same through a 300 .. 3400 Hz band at 8000 Hz (sox)
+    Flite,     // another synthesiser's voice (its arguments) at its 16000 Hz
     Sung,      // a sung /a/ at 44.1 kHz
     Syllables, // syllables of known pitch, 44.1 kHz
 };
@@ -205,6 +206,14 @@ private slots:
         row("Polish", TMaterial::Speech, speech("pl", "Śpiewaczka ćwiczy codziennie gamy i samogłoski."));
         row("telephone speech, 8 kHz", TMaterial::Telephone,
             speech("en", "Please leave your message after the tone, and we will call you back."));
+        const auto flite = [](const char* voice) {
+            return QStringList{QStringLiteral("-voice"), QString::fromLatin1(voice), QStringLiteral("-t"),
+                               QStringLiteral("The house is hot, and the cat sits on the kitchen table. She sells "
+                                              "sea shells by the sea shore.")};
+        };
+        row("flite, a woman's voice (slt)", TMaterial::Flite, flite("slt"));
+        row("flite, a man's voice (rms)", TMaterial::Flite, flite("rms"));
+        row("flite, a Scottish man's voice (awb)", TMaterial::Flite, flite("awb"));
         row("syllables of known pitch", TMaterial::Syllables, {});
         const auto sung = [](const char* name, TSung note, const char* sungNote) {
             QTest::newRow(name) << TMaterial::Sung << QStringList() << note << QString::fromLatin1(sungNote);
@@ -239,6 +248,11 @@ private slots:
             if (QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
                 QSKIP("sox is not installed (Debian package sox)");
             QVERIFY(SpeakOnTheTelephone(sound, voice, FDir.filePath(QStringLiteral("wide.wav"))));
+            break;
+        case TMaterial::Flite:
+            if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+                QSKIP("flite is not installed (Debian package flite)");
+            QVERIFY(Run(QStringLiteral("flite"), voice + QStringList{QStringLiteral("-o"), sound}));
             break;
         case TMaterial::Sung:
             WriteSamples(sound, 44100, Sung(sung, 44100));
