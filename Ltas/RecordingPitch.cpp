@@ -12,6 +12,7 @@ namespace {
 // more than a frame every 10 ms, where Praat's own step for its default
 // 75 Hz floor lies; the window stays the voice's own.
 constexpr double ShortestStepSeconds = 0.01;
+constexpr double FirstLookRate = TBlockReader::SampleRate / 4.0; // Hz, Nyquist 2 kHz over the look's 1200 Hz
 
 } // namespace
 
@@ -20,17 +21,13 @@ TRecordingPitch::TRecordingPitch(const TLtasOptions& options, long long samples)
     , FSamples(samples)
 {
     if (!options.PitchRange)
-        FFirstLook = std::make_unique<TPitchAnalysis>(TPitchRange::FirstLook(), TBlockReader::SampleRate, samples);
+        FFirstLook = std::make_unique<TPitchAnalysis>(TPitchRange::FirstLook(), FirstLookRate, samples / 4);
 }
 
 TRecordingPitch::~TRecordingPitch() = default;
 
 void TRecordingPitch::Add(std::span<const double> block)
 {
-    if (FFirstLook) {
-        FFirstLook->Add(block);
-        return;
-    }
     if (block.empty())
         return;
     if (FRead == 0)
@@ -41,14 +38,21 @@ void TRecordingPitch::Add(std::span<const double> block)
         FLowest = std::min(FLowest, sample);
         FHighest = std::max(FHighest, sample);
     }
+    if (FFirstLook) {
+        FHalf.clear();
+        FQuarter.clear();
+        FToHalf.Process(block, FHalf);
+        FToQuarter.Process(FHalf, FQuarter);
+        FFirstLook->Add(FQuarter);
+    }
 }
 
 TPitchContour TRecordingPitch::Finish(const QString& path, const TProgress& onProgress)
 {
     TPitchRange range;
-    double peak = 0;
+    const double mean = FRead > 0 ? FSum / double(FRead) : 0;
+    const double peak = std::max(FHighest - mean, mean - FLowest);
     if (FFirstLook) {
-        peak = FFirstLook->Peak();
         const TPitchContour firstLook = FFirstLook->Finish();
         FFirstLook.reset();
         const std::optional<TPitchRange> voice = TPitchRange::OfVoice(firstLook);
@@ -64,8 +68,6 @@ TPitchContour TRecordingPitch::Finish(const QString& path, const TProgress& onPr
                          .arg(TPitchRange::FirstLookCeilingHz);
     } else {
         range = {FOptions.PitchRange->first, FOptions.PitchRange->second};
-        const double mean = FRead > 0 ? FSum / double(FRead) : 0;
-        peak = std::max(FHighest - mean, mean - FLowest);
         FRangeText = QStringLiteral("%1-%2 Hz, given").arg(range.FloorHz).arg(range.CeilingHz);
     }
     TPitchSettings settings = TPitchSettings::Autocorrelation(range.FloorHz, range.CeilingHz);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ltas/LtasOptions.h"
+#include "VoiceAnalysis/HalfRate.h"
 #include "VoiceAnalysis/PitchAnalysis.h"
 #include "VoiceAnalysis/PitchContour.h"
 
@@ -9,10 +10,12 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 // The pitch contour of one recording, in the command's 16 000 Hz mono
 // signal. The first reading (the spectrum's) feeds a first look over every
-// voice's range and notes the signal's peak; Finish reads the recording a
+// voice's range, at a quarter of the rate (its quartiles need no more), and
+// notes the signal's peak; Finish reads the recording a
 // second time for Praat's To Pitch (ac) within the voice's own range (see
 // TPitchRange), or within --pitch-range, with the peak of the first reading,
 // so no more than a window of samples is ever held.
@@ -36,6 +39,8 @@ private:
     const TLtasOptions& FOptions;
     long long FSamples;
     std::unique_ptr<TPitchAnalysis> FFirstLook; // none when the range is given
+    THalfRate FToHalf, FToQuarter;
+    std::vector<double> FHalf, FQuarter;
     long long FRead = 0;                        // samples of the first reading
     double FLowest = 0, FHighest = 0, FSum = 0; // of them
     QString FRangeText;
