@@ -5,12 +5,14 @@
 #include "VoiceAnalysis/VoiceMeasures.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -442,6 +444,32 @@ private slots:
         QVERIFY2(QString::fromUtf8(run.Err).contains(said), run.Err.constData());
         if (exitCode == 0)
             QCOMPARE(NoteOf(CsvPairs(run.Out)["f0_median_hz"].toDouble()), note);
+    }
+
+    // A pipe gives its sound once: the pitch comes from that one reading,
+    // over every voice's range, and the report says why.
+    void pipeReadOnce()
+    {
+        const QString sound = FDir.filePath(QStringLiteral("a4.wav"));
+        WriteSamples(sound, 44100, Sung({440.0, 30, 0.003, 0.003}, 44100));
+        const QString pipe = FDir.filePath(QStringLiteral("take.fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        // The shell opens the pipe, which waits for its reader, the command.
+        QProcess writer;
+        writer.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("cat \"$1\" > \"$2\""), QStringLiteral("sh"), sound, pipe});
+        const TLtasRun run = RunLtasCommand({QStringLiteral("--measures"), QStringLiteral("-"), pipe}, FDir.path());
+        if (!writer.waitForFinished())
+            writer.kill();
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(
+            run.ReportLines().contains(
+                QStringLiteral(
+                    "vorlena-ltas: %1: pitch looked for in 50-1200 Hz, in one reading: it is not a file that can be "
+                    "read again for the voice's own range; give --pitch-range")
+                    .arg(pipe)),
+            run.Err.constData());
+        QCOMPARE(NoteOf(CsvPairs(run.Out)["f0_median_hz"].toDouble()), QStringLiteral("A4"));
     }
 
     // The default range is said with the quartiles' range it found.
