@@ -8,6 +8,7 @@
 #include "Ltas/LtasReport.h"
 #include "Ltas/MeasuresText.h"
 #include "Ltas/OutputSet.h"
+#include "Ltas/PitchCsv.h"
 #include "Ltas/ProgressLine.h"
 #include "Ltas/RecordingAnalysis.h"
 #include "Ltas/SpectrumPicture.h"
@@ -45,6 +46,10 @@ const TOutputKind MeasuresKind{QStringLiteral("a CSV file"),
                                {QStringLiteral("csv")},
                                QStringLiteral("--measures measures.csv"),
                                QByteArray("measure,")};
+const TOutputKind PitchCsvKind{QStringLiteral("a CSV file"),
+                               {QStringLiteral("csv")},
+                               QStringLiteral("--pitch-csv pitch.csv"),
+                               QByteArray("time_s,")};
 const TOutputKind PngKind{QStringLiteral("a PNG picture"),
                           {QStringLiteral("png")},
                           QStringLiteral("--png chart.png"),
@@ -194,11 +199,16 @@ int RunLtas(const QStringList& arguments)
                 const TLtasReport report(names, analyses, shown);
                 return PngKind.Fits(options.ReportPath) ? EncodePng(options.ReportPath, report.Png()) : report.Pdf();
             });
+        // The recording's contour; the template's goes into the report only.
+        if (!options.PitchCsvPath.isEmpty())
+            outputs.Add(QStringLiteral("--pitch-csv"), PitchCsvKind, options.PitchCsvPath,
+                        QStringLiteral("the pitch contour"), [&] { return PitchCsv(analyses.front().Pitch); });
         // The table on standard output only when no other output is asked
         // for, else on standard error.
         const bool tableAloneOnOutput = !options.MeasuresPath.isEmpty()
             && options.MeasuresPath != TLtasOptions::StandardOutput && options.PngPath.isEmpty()
-            && options.CsvPath.isEmpty() && options.ReportPath != TLtasOptions::StandardOutput;
+            && options.CsvPath.isEmpty() && options.ReportPath != TLtasOptions::StandardOutput
+            && options.PitchCsvPath != TLtasOptions::StandardOutput;
         if (!options.MeasuresPath.isEmpty())
             outputs.Add(QStringLiteral("--measures"), MeasuresKind, options.MeasuresPath,
                         QStringLiteral("the measures"), [&] { return MeasuresCsv(options.Files, measures); });

@@ -132,6 +132,23 @@ void CheckManyTakes(TLtasOptions& options)
                 options.TrendMeasures.push_back(index);
 }
 
+// "LOW-HIGH" in Hz: a floor from which a window of three periods still
+// fits a short recording, and a ceiling above it.
+std::pair<double, double> ParsePitchRange(const QString& text)
+{
+    constexpr double LowestFloor = 20, HighestCeiling = 8000; // Hz; the ceiling is the 16 kHz signal's Nyquist
+    const QStringList parts = text.split(QLatin1Char('-'));
+    bool lowOk = false, highOk = false;
+    const double low = parts.size() == 2 ? parts[0].toDouble(&lowOk) : 0;
+    const double high = parts.size() == 2 ? parts[1].toDouble(&highOk) : 0;
+    if (!lowOk || !highOk || !(low >= LowestFloor) || !(high > low) || !(high <= HighestCeiling))
+        throw UsageError(QStringLiteral("--pitch-range needs LOW-HIGH in Hz, %1 <= LOW < HIGH <= %2, not \"%3\"")
+                             .arg(LowestFloor)
+                             .arg(HighestCeiling)
+                             .arg(text));
+    return {low, high};
+}
+
 } // namespace
 
 TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
@@ -210,6 +227,10 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             options.TrendMeasures = ParseTrendMeasures(value());
         } else if (argument == QLatin1String("--jobs")) {
             options.Jobs = ParseJobs(value());
+        } else if (argument == QLatin1String("--pitch-csv")) {
+            options.PitchCsvPath = outputName();
+        } else if (argument == QLatin1String("--pitch-range")) {
+            options.PitchRange = ParsePitchRange(value());
         } else if (argument == QLatin1String("--channel")) {
             options.Channel = ParseChannel(value());
         } else if (argument == QLatin1String("--chart-average")) {
@@ -248,10 +269,11 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("at most two input files, a recording and a template; a table of many takes "
                                         "with --table (see --help)"));
     if (!options.ManyTakes() && options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty()
-        && options.ReportPath.isEmpty())
+        && options.ReportPath.isEmpty() && options.PitchCsvPath.isEmpty())
         options.CsvPath = StandardOutput;
     if (int(options.PngPath == StandardOutput) + int(options.CsvPath == StandardOutput)
             + int(options.MeasuresPath == StandardOutput) + int(options.ReportPath == StandardOutput)
+            + int(options.PitchCsvPath == StandardOutput)
         > 1)
         throw UsageError(QStringLiteral("only one output can go to standard output (-)"));
     if (options.ToSeconds && *options.ToSeconds <= options.FromSeconds)
@@ -267,7 +289,8 @@ QString LtasHelpText()
                           "                    [--measures FILE|-] [--report FILE.pdf|FILE.png|-]\n"
                           "                    [--from S] [--to S] [--channel N]\n"
                           "                    [--gate N|start] [--average power|amplitude]\n"
-                          "                    [--chart-average] FILE [TEMPLATE]\n"
+                          "                    [--chart-average] [--pitch-csv FILE|-]\n"
+                          "                    [--pitch-range LOW-HIGH] FILE [TEMPLATE]\n"
                           "       vorlena-ltas --table FILE|- [--trend FILE.png|.pdf]\n"
                           "                    [--trend-measures A,B,...] [--jobs N] [--from S] [--to S]\n"
                           "                    [--channel N] [--gate N|start] TAKE...\n"
@@ -319,8 +342,18 @@ QString LtasHelpText()
                           "                output when no other output is asked for, else on\n"
                           "                standard error): alpha ratio, Hammarberg index, energy ratio\n"
                           "                2-4 kHz, LTAS slope (dB), the pitch's median, 5th and 95th\n"
-                          "                percentiles (Hz, 75 to 600 Hz), the median's note and the\n"
-                          "                voiced fraction; always from the tapered power average\n"
+                          "                percentiles (Hz), the median's note and the voiced\n"
+                          "                fraction; always from the tapered power average\n"
+                          "  --pitch-csv FILE|-\n"
+                          "                write the recording's pitch contour as CSV to FILE, or to\n"
+                          "                standard output with -: time_s,f0_hz, one row per frame,\n"
+                          "                f0_hz empty where no voice sounds\n"
+                          "  --pitch-range LOW-HIGH\n"
+                          "                look for the pitch between LOW and HIGH Hz (20 to 8000).\n"
+                          "                Without it a first look over 50-1200 Hz (a bass's E2 to\n"
+                          "                beyond a soprano's C6) finds the voice's quartiles, and\n"
+                          "                the pitch is taken again within 0.75 times the first to\n"
+                          "                1.75 times the third; both as Praat's To Pitch (ac)\n"
                           "  --from S      start S seconds into each file (default 0)\n"
                           "  --to S        stop S seconds into each file (default: its end)\n"
                           "  --channel N   read channel N alone (1 is the first) instead of the\n"
@@ -354,20 +387,19 @@ QString LtasHelpText()
                           "  --jobs N      analyse at most N takes at once (default: one per core)\n"
                           "  -h, --help    show this text\n"
                           "  --version     show the version\n"
-                          "With neither --png, --csv, --measures nor --report the CSV goes to\n"
-                          "standard output; only one output can go there. The number of blocks\n"
-                          "averaged and the gate are reported on standard error, with a warning when\n"
-                          "fewer than a fifth of the blocks pass or more than 1 % of the samples are\n"
-                          "at full scale, and a progress line for long files when standard error is\n"
-                          "a terminal; a file cut short is analysed with a warning naming the seconds\n"
-                          "there and the seconds its header announces. An output's name ends in its\n"
-                          "kind (.png, .pdf, or .csv for --csv and --measures) unless it is - or a\n"
-                          "device; it may replace only a file of its own kind by name, and a CSV only\n"
-                          "when this command wrote it, never an input. Every output is written whole\n"
-                          "beside its place and all are put in place together once all are written,\n"
-                          "so a run that fails changes no file; a link is replaced through its\n"
-                          "target, and a terminal, pipe or device is written directly. Each option\n"
-                          "is given once.\n"
+                          "With no other output asked for, the CSV goes to standard output; only one\n"
+                          "output can go there. The number of blocks averaged and the gate are\n"
+                          "reported on standard error, with a warning when fewer than a fifth of the\n"
+                          "blocks pass or more than 1 % of the samples are at full scale, and a\n"
+                          "progress line for long files when standard error is a terminal; a file cut\n"
+                          "short is analysed with a warning naming the seconds there and the seconds\n"
+                          "its header announces. An output's name ends in its kind (.png, .pdf, or\n"
+                          ".csv for --csv, --measures and --pitch-csv) unless it is - or a device; it\n"
+                          "may replace only a file of its own kind by name, and a CSV only when this\n"
+                          "command wrote it, never an input. Every output is written whole beside its\n"
+                          "place and all are put in place together once all are written, so a run\n"
+                          "that fails changes no file; a link is replaced through its target, and a\n"
+                          "terminal, pipe or device is written directly. Each option is given once.\n"
                           "\n"
                           "Examples:\n"
                           "  vorlena-ltas take1.wav > take1.csv\n"

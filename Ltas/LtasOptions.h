@@ -7,12 +7,14 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 // What the command line of vorlena-ltas asks for:
 //   vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--measures FILE|-]
 //                [--report FILE.pdf|FILE.png|-] [--8000] [--from S] [--to S] [--channel N] [--gate N|start]
-//                [--average power|amplitude] [--chart-average] FILE [TEMPLATE]
+//                [--average power|amplitude] [--chart-average] [--pitch-csv FILE|-]
+//                [--pitch-range LOW-HIGH] FILE [TEMPLATE]
 //   vorlena-ltas --table FILE|- [--trend FILE] [--trend-measures A,B] [--jobs N]
 //                [--from S] [--to S] ... TAKE...
 struct TLtasOptions
@@ -29,7 +31,9 @@ struct TLtasOptions
     QString CsvPath;      // "-": standard output; empty: no CSV
     QString MeasuresPath; // "-": standard output; empty: no measures
     QString ReportPath;   // a one-page PDF or PNG by its name's suffix, "-": PDF to standard output; empty: none
-    bool Wide = false;    // 0 .. 8000 Hz instead of 0 .. 4000 Hz
+    QString PitchCsvPath; // "-": standard output; empty: no pitch contour
+    std::optional<std::pair<double, double>> PitchRange; // floor and ceiling in Hz; unset: found per voice
+    bool Wide = false;                                   // 0 .. 8000 Hz instead of 0 .. 4000 Hz
     double FromSeconds = 0.0;
     std::optional<double> ToSeconds;
     TLtasGate Gate; // the recording's levels unless --gate
@@ -54,6 +58,13 @@ struct TLtasOptions
     std::size_t ShownPoints() const;
     // The picture's size: --size, or the default of its look.
     QSize PictureSize() const;
+    // Whether any output needs the pitch contour: the measures, the contour,
+    // the report, the picture's legend (seconds of voice), the takes' table.
+    bool NeedsPitch() const
+    {
+        return !MeasuresPath.isEmpty() || !PitchCsvPath.isEmpty() || !ReportPath.isEmpty() || !PngPath.isEmpty()
+            || ManyTakes();
+    }
 };
 
 // The --help text: usage, what it does, options, examples, exit status.

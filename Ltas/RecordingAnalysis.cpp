@@ -3,14 +3,16 @@
 #include "Ltas/BlockReader.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/ProgressLine.h"
+#include "Ltas/RecordingPitch.h"
 #include "Ltas/Resampler.h"
 #include "VoiceAnalysis/ChartSpectrum.h"
 #include "VoiceAnalysis/LtasAverage.h"
-#include "VoiceAnalysis/PitchTracker.h"
 #include "VoiceAnalysis/VoiceSpectrum.h"
 #include "desktop/Terminal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -44,19 +46,6 @@ std::vector<double> PowerOf(const TLtasAverage& average, std::size_t bandPoints)
     return power;
 }
 
-// The contour of the tracker that runs on the tapered windows: a frame per
-// window, at its centre (the first window's is the range's start).
-TPitchContour PitchContourOf(const TPitchTracker& tracker, double fromSeconds)
-{
-    TPitchContour contour;
-    contour.FirstSeconds = fromSeconds;
-    contour.StepSeconds = double(TVoiceSpectrum::Step) / TBlockReader::SampleRate;
-    contour.Hertz = tracker.FramePitch();
-    contour.FloorHz = TPitchTracker::FloorHz;
-    contour.CeilingHz = TPitchTracker::CeilingHz;
-    return contour;
-}
-
 } // namespace
 
 double TopHz(std::size_t bandPoints)
@@ -81,14 +70,17 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     TLtasAverage average(wide, options.Gate, options.Mean, int(bandPoints));
     // The measures always come from the tapered power average.
     const bool measure = !options.MeasuresPath.isEmpty() || !options.ReportPath.isEmpty() || options.ManyTakes();
-    // The picture's legend gives the seconds of voice.
-    const bool pitched = measure || !options.PngPath.isEmpty();
     std::unique_ptr<TLtasAverage> voiceAverage;
     if (measure && (options.ChartAverage || options.Mean != TLtasMean::Power))
         voiceAverage = std::make_unique<TLtasAverage>(wide, options.Gate, TLtasMean::Power, int(bandPoints));
     TVoiceSpectrum voice;
     std::unique_ptr<TChartSpectrum> chart = options.ChartAverage ? std::make_unique<TChartSpectrum>() : nullptr;
-    std::unique_ptr<TPitchTracker> pitch = pitched ? std::make_unique<TPitchTracker>() : nullptr;
+    // The pitch's frames fit what the reader hands on: whole blocks.
+    const auto samples = static_cast<long long>(reader.RangeSeconds() * TBlockReader::SampleRate)
+        / TBlockReader::BlockLength * TBlockReader::BlockLength;
+    std::unique_ptr<TRecordingPitch> pitch = options.NeedsPitch()
+        ? std::make_unique<TRecordingPitch>(options, path, samples)
+        : nullptr;
 
     // Takes analysed side by side share one progress line, the command's.
     const bool showProgress = !options.ManyTakes() && StandardErrorIsTerminal()
@@ -98,18 +90,19 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
         [&](std::span<const double, TBlockReader::BlockLength> block) {
             if (chart)
                 average.AddSpectrum(chart->Of(block));
-            if ((!chart || pitch) && voice.Add(block)) {
+            if ((!chart || voiceAverage) && voice.Add(block)) {
                 if (!chart)
                     average.AddSpectrum(voice.Spectrum());
                 if (voiceAverage)
                     voiceAverage->AddSpectrum(voice.Spectrum());
-                if (pitch)
-                    pitch->AddFrame(voice.BinPower(), voice.WindowPeak());
             }
+            if (pitch)
+                pitch->Add(block);
         },
         [&](double fraction) {
+            // The pitch's second reading takes the second half of the line.
             if (showProgress)
-                progress.Show(fraction);
+                progress.Show(pitch ? fraction / 2 : fraction);
         });
     average.Finish();
     if (voiceAverage)
@@ -148,8 +141,6 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     result.BandPoints = bandPoints;
     result.Blocks = average.BlocksUsed();
     result.Seconds = reader.RangeSeconds();
-    if (pitch)
-        result.Pitch = PitchContourOf(*pitch, options.FromSeconds);
     result.Report.append(
         QStringLiteral("%1: %2 of %3 blocks averaged (%4%5), noise gate %6")
             .arg(path)
@@ -188,12 +179,21 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                            "are not to be trusted")
                 .arg(path)
                 .arg(std::lround(100.0 * double(file.FullScaleSamples()) / double(file.SamplesRead()))));
-    if (measure) {
-        std::vector<double> voiced = result.Pitch.Hertz;
-        std::erase(voiced, 0.0);
-        result.Measures = TVoiceMeasures::Measure(PowerOf(voiceAverage ? *voiceAverage : average, bandPoints),
-                                                  file.SampleRate() / 2.0, voiced,
-                                                  static_cast<long long>(result.Pitch.Hertz.size()));
+    if (pitch) {
+        result.Pitch = pitch->Finish([&](double fraction) {
+            if (showProgress)
+                progress.Show(0.5 + fraction / 2);
+        });
+        result.Report.append(QStringLiteral("%1: pitch looked for in %2").arg(path, pitch->RangeText()));
     }
+    std::vector<double> voicedPitch;
+    std::copy_if(result.Pitch.Hertz.begin(), result.Pitch.Hertz.end(), std::back_inserter(voicedPitch),
+                 [](double hertz) { return hertz > 0; });
+    if (pitch && voicedPitch.empty())
+        result.Report.append(QStringLiteral("no voice found in %1").arg(path));
+    if (measure)
+        result.Measures = TVoiceMeasures::Measure(PowerOf(voiceAverage ? *voiceAverage : average, bandPoints),
+                                                  file.SampleRate() / 2.0, voicedPitch,
+                                                  static_cast<long long>(result.Pitch.Hertz.size()));
     return result;
 }

@@ -12,7 +12,7 @@
 
 // Everything the command takes from one recording in one reading: its
 // average spectrum by the method asked for, the lines that tell how it was
-// made, and, when asked, its voice measures. Throws TLtasError when the
+// made, and, when asked, its pitch contour and voice measures. Throws TLtasError when the
 // recording cannot be averaged.
 struct TRecordingAnalysis
 {

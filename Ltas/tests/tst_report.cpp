@@ -91,7 +91,7 @@ private slots:
         for (const QString& name : files)
             QVERIFY2(text.contains(name), qPrintable(name));
         const QRegularExpression files_(
-            QStringLiteral("recording: 3\\.0 s long, [0-9.]+ s of voice; pitch looked for from 75 to 600 Hz"));
+            QStringLiteral("recording: 3\\.0 s long, [0-9.]+ s of voice; pitch looked for from [0-9]+ to [0-9]+ Hz"));
         QVERIFY2(files_.match(text).hasMatch(), qPrintable(text.left(400)));
         if (files.size() > 1) {
             QVERIFY(text.contains(QStringLiteral("template: 2.0 s long, ")));
