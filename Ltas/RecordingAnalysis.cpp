@@ -1,10 +1,12 @@
 #include "Ltas/RecordingAnalysis.h"
 
 #include "Ltas/BlockReader.h"
+#include "Ltas/CepstrumInput.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/ProgressLine.h"
 #include "Ltas/Resampler.h"
 #include "VoiceAnalysis/BlockSpectrum.h"
+#include "VoiceAnalysis/CepstralPeakProminence.h"
 #include "VoiceAnalysis/LtasAverage.h"
 #include "VoiceAnalysis/PitchTracker.h"
 #include "desktop/Terminal.h"
@@ -75,11 +77,14 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     TVoiceSpectrum voice;
     std::unique_ptr<TChartSpectrum> chart = options.ChartAverage ? std::make_unique<TChartSpectrum>() : nullptr;
     std::unique_ptr<TPitchTracker> pitch = measure ? std::make_unique<TPitchTracker>() : nullptr;
+    std::unique_ptr<TCepstrumInput> cepstrum = measure ? std::make_unique<TCepstrumInput>() : nullptr;
 
     const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
     TProgressLine progress(path);
     reader.ReadBlocks(
         [&](std::span<const double, TBlockReader::BlockLength> block) {
+            if (cepstrum)
+                cepstrum->Add(block);
             if (chart)
                 average.AddSpectrum(chart->Of(block));
             if ((!chart || measure) && voice.Add(block)) {
@@ -147,8 +152,10 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                            "are not to be trusted")
                 .arg(path)
                 .arg(std::lround(100.0 * double(file.FullScaleSamples()) / double(file.SamplesRead()))));
-    if (measure)
+    if (measure) {
         result.Measures = TVoiceMeasures::Measure(PowerOf(voiceAverage ? *voiceAverage : average, bandPoints),
                                                   file.SampleRate() / 2.0, pitch->VoicedPitch(), pitch->Frames());
+        result.Measures->Values[TVoiceMeasures::Cpps] = cepstrum->Finish();
+    }
     return result;
 }

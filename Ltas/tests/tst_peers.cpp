@@ -1,4 +1,5 @@
 #include "Ltas/tests/LtasProcess.h"
+#include "Ltas/tests/PraatRun.h"
 #include "Ltas/tests/SoundFixture.h"
 
 #include <QFile>
@@ -31,34 +32,6 @@ namespace {
 
 constexpr double LowHz = 100, HighHz = 4000; // compared band
 constexpr double LeastCorrelation = 0.98;
-
-bool Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// Runs the Praat script `text` on `sound` and returns the fields of each line
-// it writes; none when Praat fails.
-QList<QList<QByteArray>> RunPraat(const char* text, const QString& sound, const QTemporaryDir& dir)
-{
-    const QString script = dir.filePath(QStringLiteral("peer.praat"));
-    const QString out = dir.filePath(QStringLiteral("peer.txt"));
-    QFile file(script);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
-        return {};
-    file.close();
-    if (!Run(QStringLiteral("praat"), {QStringLiteral("--run"), script, sound, out}))
-        return {};
-    QFile result(out);
-    if (!result.open(QIODevice::ReadOnly))
-        return {};
-    QList<QList<QByteArray>> lines;
-    for (const QByteArray& line : result.readAll().split('\n'))
-        lines.append(line.simplified().split(' '));
-    return lines;
-}
 
 // Praat's curve at `hertz`, linear in dB between band centres.
 double At(const std::map<double, double>& bands, double hertz)

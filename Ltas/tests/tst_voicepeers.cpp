@@ -1,0 +1,159 @@
+#include "Ltas/tests/LtasProcess.h"
+#include "Ltas/tests/PraatRun.h"
+#include "Ltas/tests/SoundFixture.h"
+#include "Ltas/tests/VowelFixture.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+// The measures a voice clinic reads, from the built command, against
+// Praat 6.3's on sustained vowels from bass to soprano made with known
+// jitter, shimmer and breath noise: the smoothed cepstral peak prominence
+// within 0.5 dB of Praat's To PowerCepstrogram and Get CPPS, and ordered as
+// Praat orders it over a series of breath-noise levels.
+namespace {
+
+constexpr double MostCppsDifference = 0.5; // dB
+
+const char* const PraatVoiceScript = R"(form Voice
+    sentence In
+    sentence Out
+endform
+sound = Read from file: in$
+cepstrogram = To PowerCepstrogram: 60, 0.002, 5000, 50
+cpps = Get CPPS: "no", 0.01, 0.001, 60, 330, 0.05, "parabolic", 0.001, 0, "Exponential decay", "Robust slow"
+writeFile: out$, "cpps_db " + fixed$(cpps, 4) + newline$
+)";
+
+std::map<QByteArray, double> PraatVoice(const QString& sound, const QTemporaryDir& dir)
+{
+    std::map<QByteArray, double> measures;
+    for (const QList<QByteArray>& fields : RunPraat(PraatVoiceScript, sound, dir))
+        if (fields.size() == 2)
+            measures[fields[0]] = fields[1].toDouble();
+    return measures;
+}
+
+void WriteVowel(const QString& path, const TVowelSpec& spec)
+{
+    const std::vector<double> samples = SustainedVowel(spec);
+    WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, spec.Rate, 1, spec.Seconds, [&](double t, int) {
+        return samples[std::min(samples.size() - 1, static_cast<std::size_t>(std::lround(t * spec.Rate)))];
+    });
+}
+
+// The command's measures of `sound` by CSV name; an empty text where it has none.
+std::map<QByteArray, QByteArray> CommandMeasures(const QString& sound, const QTemporaryDir& dir)
+{
+    const TLtasRun run = RunLtasCommand({QStringLiteral("--measures"), QStringLiteral("-"), sound}, dir.path());
+    std::map<QByteArray, QByteArray> measures;
+    if (run.ExitCode != 0)
+        return measures;
+    for (const QByteArray& line : run.Out.split('\n').mid(1)) {
+        const QList<QByteArray> fields = line.trimmed().split(',');
+        if (fields.size() == 2)
+            measures[fields[0]] = fields[1];
+    }
+    return measures;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TVowelSpec)
+
+class TestVoicePeers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("praat")).isEmpty())
+            QSKIP("praat is not installed (Debian package praat)");
+        QVERIFY(FDir.isValid());
+    }
+
+    void cppsFollowsPraat_data()
+    {
+        QTest::addColumn<TVowelSpec>("spec");
+        const auto row = [](const char* name, double pitchHz, double jitter, double shimmer, double noiseDb, int rate) {
+            TVowelSpec spec;
+            spec.PitchHz = pitchHz;
+            spec.JitterPct = jitter;
+            spec.ShimmerPct = shimmer;
+            spec.NoiseDb = noiseDb;
+            spec.Rate = rate;
+            QTest::newRow(name) << spec;
+        };
+        row("bass, steady, little noise", 98, 0.2, 1, 40, 44100);
+        row("baritone, rough", 130, 1, 4, 30, 48000);
+        row("tenor, breathy", 196, 0.5, 2, 15, 44100);
+        row("alto, hoarse", 262, 2, 8, 20, 22050);
+        row("soprano, clear", 523, 0.3, 1.5, 35, 44100);
+        row("16 kHz recording", 165, 0.5, 3, 25, 16000);
+    }
+    void cppsFollowsPraat()
+    {
+        QFETCH(TVowelSpec, spec);
+        const QString sound = FDir.filePath(QStringLiteral("vowel.wav"));
+        WriteVowel(sound, spec);
+        const std::map<QByteArray, double> praat = PraatVoice(sound, FDir);
+        QVERIFY(praat.count("cpps_db"));
+        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir);
+        QVERIFY(!ours["cpps_db"].isEmpty());
+        const double cpps = ours["cpps_db"].toDouble();
+        const QString figures = QStringLiteral("CPPS %1 dB against Praat's %2").arg(cpps).arg(praat.at("cpps_db"));
+        qInfo("%s", qPrintable(figures));
+        QVERIFY2(std::abs(cpps - praat.at("cpps_db")) <= MostCppsDifference, qPrintable(figures));
+    }
+
+    // Breathier and breathier: the same vowel with its breath noise from
+    // 40 dB under the voice to 5 dB; both sides rank the takes alike.
+    void cppsOrderedAsPraatOverBreath_data()
+    {
+        QTest::addColumn<double>("pitchHz");
+        QTest::newRow("bass") << 110.0;
+        QTest::newRow("alto") << 294.0;
+    }
+    void cppsOrderedAsPraatOverBreath()
+    {
+        QFETCH(double, pitchHz);
+        std::vector<std::pair<double, double>> series; // ours, Praat's
+        QString figures;
+        for (const double noiseDb : {40.0, 25.0, 15.0, 5.0}) {
+            TVowelSpec spec;
+            spec.PitchHz = pitchHz;
+            spec.JitterPct = 0.5;
+            spec.ShimmerPct = 2;
+            spec.NoiseDb = noiseDb;
+            const QString sound = FDir.filePath(QStringLiteral("breath.wav"));
+            WriteVowel(sound, spec);
+            const std::map<QByteArray, double> praat = PraatVoice(sound, FDir);
+            std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir);
+            QVERIFY(praat.count("cpps_db"));
+            QVERIFY(!ours["cpps_db"].isEmpty());
+            series.emplace_back(ours["cpps_db"].toDouble(), praat.at("cpps_db"));
+            figures += QStringLiteral("%1 dB: %2 against %3; ")
+                           .arg(noiseDb)
+                           .arg(series.back().first)
+                           .arg(series.back().second);
+        }
+        for (std::size_t i = 1; i < series.size(); ++i) {
+            QVERIFY2(series[i].second < series[i - 1].second, qPrintable(figures));
+            QVERIFY2(series[i].first < series[i - 1].first, qPrintable(figures));
+        }
+    }
+
+private:
+    QTemporaryDir FDir;
+};
+
+QTEST_GUILESS_MAIN(TestVoicePeers)
+#include "tst_voicepeers.moc"
