@@ -5,6 +5,7 @@
 #include "Ltas/LtasError.h"
 #include "Ltas/LtasOptions.h"
 #include "Ltas/MeasuresText.h"
+#include "Ltas/PitchCsv.h"
 #include "Ltas/RecordingAnalysis.h"
 #include "Spectrum/SpectrumAnalysis.h"
 
@@ -73,6 +74,9 @@ void CheckOutputs(const TLtasOptions& options)
     if (!options.MeasuresPath.isEmpty() && options.MeasuresPath != TLtasOptions::StandardOutput)
         outputs.push_back({QStringLiteral("--measures"), options.MeasuresPath, QStringLiteral("a CSV file"),
                            QStringLiteral("csv"), QStringLiteral("--measures measures.csv"), QByteArray("measure,")});
+    if (!options.PitchCsvPath.isEmpty() && options.PitchCsvPath != TLtasOptions::StandardOutput)
+        outputs.push_back({QStringLiteral("--pitch-csv"), options.PitchCsvPath, QStringLiteral("a CSV file"),
+                           QStringLiteral("csv"), QStringLiteral("--pitch-csv pitch.csv"), QByteArray("time_s,")});
     for (std::size_t a = 0; a < outputs.size(); ++a)
         for (std::size_t b = a + 1; b < outputs.size(); ++b)
             if (QFileInfo(outputs[a].Path).absoluteFilePath() == QFileInfo(outputs[b].Path).absoluteFilePath())
@@ -199,6 +203,7 @@ int RunLtas(const QStringList& arguments)
         std::vector<TLegendEntry> legend;
         std::vector<TVoiceMeasures> measures;
         QStringList reports;
+        TPitchContour pitch; // the recording's
         for (const QString& path : options.Files) {
             TRecordingAnalysis analysis = TRecordingAnalysis::Of(path, options);
             analysis.Mean.resize(shown);
@@ -209,6 +214,8 @@ int RunLtas(const QStringList& arguments)
             if (analysis.Measures)
                 measures.push_back(*analysis.Measures);
             reports.append(analysis.Report);
+            if (path == options.Files.front())
+                pitch = std::move(analysis.Pitch);
         }
         if (!options.CsvPath.isEmpty())
             Write(options.CsvPath, LtasCsv(options.Files, spectra, bandPoints, SpectrumAnalysis::HertzPerPoint),
@@ -216,12 +223,14 @@ int RunLtas(const QStringList& arguments)
         if (!options.PngPath.isEmpty())
             WritePng(options.PngPath,
                      DrawLtasChart(spectra[0], spectra.size() > 1 ? &spectra[1] : nullptr, options.PngSize, legend));
+        if (!options.PitchCsvPath.isEmpty())
+            Write(options.PitchCsvPath, PitchCsv(pitch), QStringLiteral("the pitch contour"));
         QString tableOnError;
         if (!measures.empty()) {
             Write(options.MeasuresPath, MeasuresCsv(options.Files, measures), QStringLiteral("the measures"));
             // On standard output only when no other output is asked for.
             const bool aloneOnOutput = options.MeasuresPath != TLtasOptions::StandardOutput && options.PngPath.isEmpty()
-                && options.CsvPath.isEmpty();
+                && options.CsvPath.isEmpty() && options.PitchCsvPath != TLtasOptions::StandardOutput;
             QStringList names;
             for (const QString& path : options.Files)
                 names.append(QFileInfo(path).fileName());

@@ -67,6 +67,23 @@ QSize ParseSize(const QString& text)
     return {width, height};
 }
 
+// "LOW-HIGH" in Hz: a floor from which a window of three periods still
+// fits a short recording, and a ceiling above it.
+std::pair<double, double> ParsePitchRange(const QString& text)
+{
+    constexpr double LowestFloor = 20, HighestCeiling = 8000; // Hz; the ceiling is the 16 kHz signal's Nyquist
+    const QStringList parts = text.split(QLatin1Char('-'));
+    bool lowOk = false, highOk = false;
+    const double low = parts.size() == 2 ? parts[0].toDouble(&lowOk) : 0;
+    const double high = parts.size() == 2 ? parts[1].toDouble(&highOk) : 0;
+    if (!lowOk || !highOk || !(low >= LowestFloor) || !(high > low) || !(high <= HighestCeiling))
+        throw UsageError(QStringLiteral("--pitch-range needs LOW-HIGH in Hz, %1 <= LOW < HIGH <= %2, not \"%3\"")
+                             .arg(LowestFloor)
+                             .arg(HighestCeiling)
+                             .arg(text));
+    return {low, high};
+}
+
 } // namespace
 
 TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
@@ -123,6 +140,10 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
             options.CsvPath = value();
         } else if (argument == QLatin1String("--measures")) {
             options.MeasuresPath = value();
+        } else if (argument == QLatin1String("--pitch-csv")) {
+            options.PitchCsvPath = value();
+        } else if (argument == QLatin1String("--pitch-range")) {
+            options.PitchRange = ParsePitchRange(value());
         } else if (argument == QLatin1String("--channel")) {
             options.Channel = ParseChannel(value());
         } else if (argument == QLatin1String("--chart-average")) {
@@ -146,10 +167,11 @@ TLtasOptions TLtasOptions::Parse(const QStringList& arguments)
         throw UsageError(QStringLiteral("no input file (see --help)"));
     if (options.Files.size() > 2)
         throw UsageError(QStringLiteral("at most two input files, a recording and a template (see --help)"));
-    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty())
+    if (options.PngPath.isEmpty() && options.CsvPath.isEmpty() && options.MeasuresPath.isEmpty()
+        && options.PitchCsvPath.isEmpty())
         options.CsvPath = StandardOutput;
     if (int(options.PngPath == StandardOutput) + int(options.CsvPath == StandardOutput)
-            + int(options.MeasuresPath == StandardOutput)
+            + int(options.MeasuresPath == StandardOutput) + int(options.PitchCsvPath == StandardOutput)
         > 1)
         throw UsageError(QStringLiteral("only one output can go to standard output (-)"));
     if (options.ToSeconds && *options.ToSeconds <= options.FromSeconds)
@@ -199,8 +221,18 @@ QString LtasHelpText()
                           "                output when no other output is asked for, else on\n"
                           "                standard error): alpha ratio, Hammarberg index, energy ratio\n"
                           "                2-4 kHz, LTAS slope (dB), the pitch's median, 5th and 95th\n"
-                          "                percentiles (Hz, 75 to 600 Hz), the median's note and the\n"
-                          "                voiced fraction; always from the tapered power average\n"
+                          "                percentiles (Hz), the median's note and the voiced\n"
+                          "                fraction; always from the tapered power average\n"
+                          "  --pitch-csv FILE|-\n"
+                          "                write the recording's pitch contour as CSV to FILE, or to\n"
+                          "                standard output with -: time_s,f0_hz, one row per frame,\n"
+                          "                f0_hz empty where no voice sounds\n"
+                          "  --pitch-range LOW-HIGH\n"
+                          "                look for the pitch between LOW and HIGH Hz (20 to 8000).\n"
+                          "                Without it a first look over 50-1200 Hz (a bass's E2 to\n"
+                          "                beyond a soprano's C6) finds the voice's quartiles, and\n"
+                          "                the pitch is taken again within 0.75 times the first to\n"
+                          "                1.75 times the third; both as Praat's To Pitch (ac)\n"
                           "  --from S      start S seconds into each file (default 0)\n"
                           "  --to S        stop S seconds into each file (default: its end)\n"
                           "  --channel N   read channel N alone (1 is the first) instead of the\n"
@@ -220,7 +252,7 @@ QString LtasHelpText()
                           "                the average of what the live chart shows (see above)\n"
                           "  -h, --help    show this text\n"
                           "  --version     show the version\n"
-                          "With neither --png, --csv nor --measures the CSV goes to standard output;\n"
+                          "With no other output asked for, the CSV goes to standard output;\n"
                           "only one output can go there. The number of blocks averaged and the gate\n"
                           "are reported on standard error, with a warning when fewer than a fifth of\n"
                           "the blocks pass or more than 1 % of the samples are at full scale, and a\n"

@@ -7,11 +7,13 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // What the command line of vorlena-ltas asks for:
 //   vorlena-ltas [--png FILE|-] [--size WxH] [--csv FILE|-] [--measures FILE|-]
 //                [--8000] [--from S] [--to S] [--channel N] [--gate N|start]
-//                [--average power|amplitude] [--chart-average] FILE [TEMPLATE]
+//                [--average power|amplitude] [--chart-average] [--pitch-csv FILE|-]
+//                [--pitch-range LOW-HIGH] FILE [TEMPLATE]
 struct TLtasOptions
 {
     static constexpr int DefaultWidth = 693;  // pixels, the main window's chart
@@ -23,9 +25,11 @@ struct TLtasOptions
     bool Version = false;
     QString PngPath; // "-": standard output; empty: no picture
     QSize PngSize{DefaultWidth, DefaultHeight};
-    QString CsvPath;      // "-": standard output; empty: no CSV
-    QString MeasuresPath; // "-": standard output; empty: no measures
-    bool Wide = false;    // 0 .. 8000 Hz instead of 0 .. 4000 Hz
+    QString CsvPath;                                     // "-": standard output; empty: no CSV
+    QString MeasuresPath;                                // "-": standard output; empty: no measures
+    QString PitchCsvPath;                                // "-": standard output; empty: no pitch contour
+    std::optional<std::pair<double, double>> PitchRange; // floor and ceiling in Hz; unset: found per voice
+    bool Wide = false;                                   // 0 .. 8000 Hz instead of 0 .. 4000 Hz
     double FromSeconds = 0.0;
     std::optional<double> ToSeconds;
     TLtasGate Gate; // the recording's levels unless --gate
@@ -39,6 +43,8 @@ struct TLtasOptions
     static TLtasOptions Parse(const QStringList& arguments);
     // The spectrum points shown: up to 4000 Hz, or 8000 Hz with --8000.
     std::size_t ShownPoints() const;
+    // Whether any output needs the pitch contour.
+    bool NeedsPitch() const { return !MeasuresPath.isEmpty() || !PitchCsvPath.isEmpty(); }
 };
 
 // The --help text: usage, what it does, options, examples, exit status.

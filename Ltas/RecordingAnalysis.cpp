@@ -4,14 +4,18 @@
 #include "Ltas/CepstrumInput.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/ProgressLine.h"
+#include "Ltas/RecordingPitch.h"
 #include "Ltas/Resampler.h"
 #include "VoiceAnalysis/BlockSpectrum.h"
 #include "VoiceAnalysis/CepstralPeakProminence.h"
+#include "VoiceAnalysis/Harmonicity.h"
 #include "VoiceAnalysis/LtasAverage.h"
-#include "VoiceAnalysis/PitchTracker.h"
+#include "VoiceAnalysis/Vibrato.h"
 #include "desktop/Terminal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -76,8 +80,15 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
         voiceAverage = std::make_unique<TLtasAverage>(wide, options.Gate, TLtasMean::Power, int(bandPoints));
     TVoiceSpectrum voice;
     std::unique_ptr<TChartSpectrum> chart = options.ChartAverage ? std::make_unique<TChartSpectrum>() : nullptr;
-    std::unique_ptr<TPitchTracker> pitch = measure ? std::make_unique<TPitchTracker>() : nullptr;
+    // The pitch's frames fit what the reader hands on: whole blocks.
+    const auto samples = static_cast<long long>(reader.RangeSeconds() * TBlockReader::SampleRate)
+        / TBlockReader::BlockLength * TBlockReader::BlockLength;
+    std::unique_ptr<TRecordingPitch> pitch = options.NeedsPitch() ? std::make_unique<TRecordingPitch>(options, samples)
+                                                                  : nullptr;
     std::unique_ptr<TCepstrumInput> cepstrum = measure ? std::make_unique<TCepstrumInput>() : nullptr;
+    std::unique_ptr<THarmonicity> harmonicity = measure
+        ? std::make_unique<THarmonicity>(TBlockReader::SampleRate, samples)
+        : nullptr;
 
     const bool showProgress = StandardErrorIsTerminal() && reader.RangeSeconds() > LongRangeSeconds;
     TProgressLine progress(path);
@@ -85,17 +96,19 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
         [&](std::span<const double, TBlockReader::BlockLength> block) {
             if (cepstrum)
                 cepstrum->Add(block);
+            if (harmonicity)
+                harmonicity->Add(block);
             if (chart)
                 average.AddSpectrum(chart->Of(block));
-            if ((!chart || measure) && voice.Add(block)) {
+            if ((!chart || measure) && voice.Add(block))
                 (voiceAverage ? *voiceAverage : average).AddSpectrum(voice.Spectrum());
-                if (pitch)
-                    pitch->AddFrame(voice.BinPower(), voice.WindowPeak());
-            }
+            if (pitch)
+                pitch->Add(block);
         },
         [&](double fraction) {
+            // The pitch's second reading takes the second half of the line.
             if (showProgress)
-                progress.Show(fraction);
+                progress.Show(pitch ? fraction / 2 : fraction);
         });
     average.Finish();
     if (voiceAverage)
@@ -152,10 +165,28 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                            "are not to be trusted")
                 .arg(path)
                 .arg(std::lround(100.0 * double(file.FullScaleSamples()) / double(file.SamplesRead()))));
+    if (pitch) {
+        result.Pitch = pitch->Finish(path, [&](double fraction) {
+            if (showProgress)
+                progress.Show(0.5 + fraction / 2);
+        });
+        result.Report.append(QStringLiteral("%1: pitch looked for in %2").arg(path, pitch->RangeText()));
+    }
+    std::vector<double> voicedPitch;
+    std::copy_if(result.Pitch.Hertz.begin(), result.Pitch.Hertz.end(), std::back_inserter(voicedPitch),
+                 [](double hertz) { return hertz > 0; });
+    if (pitch && voicedPitch.empty())
+        result.Report.append(QStringLiteral("no voice found in %1").arg(path));
     if (measure) {
         result.Measures = TVoiceMeasures::Measure(PowerOf(voiceAverage ? *voiceAverage : average, bandPoints),
-                                                  file.SampleRate() / 2.0, pitch->VoicedPitch(), pitch->Frames());
-        result.Measures->Values[TVoiceMeasures::Cpps] = cepstrum->Finish();
+                                                  file.SampleRate() / 2.0, voicedPitch,
+                                                  static_cast<long long>(result.Pitch.Hertz.size()));
+        auto& values = result.Measures->Values;
+        values[TVoiceMeasures::Cpps] = cepstrum->Finish();
+        values[TVoiceMeasures::Hnr] = harmonicity->Finish();
+        const TVibrato vibrato = TVibrato::Of(result.Pitch);
+        values[TVoiceMeasures::VibratoRate] = vibrato.RateHz;
+        values[TVoiceMeasures::VibratoExtent] = vibrato.ExtentCents;
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Ltas/LtasOptions.h"
+#include "VoiceAnalysis/PitchContour.h"
 #include "VoiceAnalysis/VoiceMeasures.h"
 
 #include <QString>
@@ -11,7 +12,7 @@
 
 // Everything the command takes from one recording in one reading: its
 // average spectrum by the method asked for, the lines that tell how it was
-// made, and, when asked, its voice measures. Throws TLtasError when the
+// made, and, when asked, its pitch contour and voice measures. Throws TLtasError when the
 // recording cannot be averaged.
 struct TRecordingAnalysis
 {
@@ -19,6 +20,7 @@ struct TRecordingAnalysis
     std::size_t BandPoints = 0; // the points within the recording's band
     long long Blocks = 0;       // averaged
     std::optional<TVoiceMeasures> Measures;
+    TPitchContour Pitch; // no frames unless an output needs it
     QStringList Report;
 
     static TRecordingAnalysis Of(const QString& path, const TLtasOptions& options);

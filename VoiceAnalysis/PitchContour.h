@@ -9,8 +9,9 @@ struct TPitchContour
 {
     double FirstSeconds = 0; // the centre of frame 0, from the recording's start
     double StepSeconds = 0;
-    std::vector<double> Hertz; // per frame; 0 where unvoiced
-    double FloorHz = 0;        // the range the voice was looked for in
+    std::vector<double> Hertz;   // per frame; 0 where unvoiced
+    std::vector<float> Strength; // per frame: the chosen candidate's correlation, 0 .. 1
+    double FloorHz = 0;          // the range the voice was looked for in
     double CeilingHz = 0;
 
     double SecondsOf(std::size_t frame) const { return FirstSeconds + double(frame) * StepSeconds; }

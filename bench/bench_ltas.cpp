@@ -28,10 +28,11 @@
 // vorlena-ltas's rate against only reading the same file: the "audio_x"
 // counter is seconds of audio handled per second (times real time). And, side
 // by side in one run, the command on an hour of 44.1 kHz stereo with
-// --measures against `sox FILE -n stat` and Praat's To Ltas on the same
-// file: each run's CPU seconds ("cpu_s") and peak resident memory
-// ("peak_mb"), run once each (the goal: at most 4 times sox's CPU and 60 MB,
-// at least 5 times less CPU than Praat).
+// --measures and --pitch-csv against `sox FILE -n stat` and Praat's To Ltas
+// and To Pitch (its first look and its second within the voice's range, as
+// the command does) on the same file: each run's CPU seconds ("cpu_s") and
+// peak resident memory ("peak_mb"), run once each (the goal: at most 4 times
+// sox's CPU and 60 MB, at least 5 times less CPU than Praat).
 extern char** environ;
 
 namespace {
@@ -129,7 +130,8 @@ void BM_ChartLtas(benchmark::State& state)
 }
 
 // The command's default work: the tapered windows' average and the voice
-// measures' pitch, from one reading.
+// measures, the pitch's first look from the same reading and its second
+// look from another.
 void BM_Ltas(benchmark::State& state)
 {
     const TFormat& format = Formats[state.range(0)];
@@ -226,14 +228,26 @@ std::optional<TChildUsage> RunMeasured(const std::vector<std::string>& arguments
     return TChildUsage{seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_maxrss) / 1024};
 }
 
-// Praat's LTAS of the whole sound, as the peer tests take it.
-std::string PraatScript()
+// A folder for the runs' scripts and outputs.
+const QTemporaryDir& WorkDir()
 {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("ltas.praat"));
+    return dir;
+}
+
+// Praat's LTAS of the whole sound, as the peer tests take it, and its pitch
+// as the command takes it: a first look over 50 .. 1200 Hz, then within
+// the voice's quartiles.
+std::string PraatScript()
+{
+    const QString path = WorkDir().filePath(QStringLiteral("ltas.praat"));
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)
-        || script.write("form Ltas\n    sentence In\nendform\nRead from file: in$\nTo Ltas: 15.625\n") < 0)
+        || script.write("form Ltas\n    sentence In\nendform\nsound = Read from file: in$\nTo Ltas: 15.625\n"
+                        "selectObject: sound\nTo Pitch: 0, 50, 1200\nq1 = Get quantile: 0, 0, 0.25, \"Hertz\"\n"
+                        "q3 = Get quantile: 0, 0, 0.75, \"Hertz\"\nselectObject: sound\n"
+                        "To Pitch: 0, 0.75 * q1, 1.75 * q3\n")
+            < 0)
         qFatal("cannot write %s", qPrintable(path));
     return path.toStdString();
 }
@@ -250,15 +264,20 @@ void BM_Hour(benchmark::State& state)
     std::vector<std::string> command;
     switch (state.range(0)) {
     case Measures:
-        state.SetLabel("vorlena-ltas --measures");
-        command = {VORLENA_LTAS, "--measures", "-", file};
+        state.SetLabel("vorlena-ltas --measures --pitch-csv");
+        command = {VORLENA_LTAS,
+                   "--measures",
+                   "-",
+                   "--pitch-csv",
+                   WorkDir().filePath(QStringLiteral("pitch.csv")).toStdString(),
+                   file};
         break;
     case SoxStat:
         state.SetLabel("sox FILE -n stat");
         command = {"sox", file, "-n", "stat"};
         break;
     case PraatLtas:
-        state.SetLabel("praat To Ltas: 15.625");
+        state.SetLabel("praat To Ltas: 15.625, To Pitch twice");
         command = {"praat", "--run", PraatScript(), file};
         break;
     }

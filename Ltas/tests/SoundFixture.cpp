@@ -9,6 +9,9 @@
 
 #include <sndfile.h>
 
+#include <cmath>
+#include <numbers>
+#include <random>
 #include <span>
 #include <vector>
 
@@ -51,4 +54,58 @@ std::vector<double> WholeFileAverage(const QString& path, int points, TAverageMe
     });
     average.Finish();
     return average.Mean();
+}
+
+std::vector<double> Vowel(int rate, double seconds, const std::function<double(double)>& f0, const TFormants& formants,
+                          double breath)
+{
+    std::mt19937 random(1);
+    std::normal_distribution<double> noise(0.0, breath);
+    std::vector<double> samples(static_cast<std::size_t>(rate * seconds));
+    double phase = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double pitch = f0(double(i) / rate);
+        phase += pitch / rate;
+        double value = noise(random);
+        for (int h = 1; h * pitch < rate / 2.0 && h <= 80; ++h)
+            value += std::sin(2 * std::numbers::pi * h * phase) / (h * h);
+        samples[i] = value;
+    }
+    for (const auto& [hertz, bandwidth] : formants) {
+        const double r = std::exp(-std::numbers::pi * bandwidth / rate);
+        const double b = 2 * r * std::cos(2 * std::numbers::pi * hertz / rate), c = -r * r, a = 1 - b - c;
+        double y1 = 0, y2 = 0;
+        for (double& sample : samples) {
+            const double y = a * sample + b * y1 + c * y2;
+            y2 = y1;
+            y1 = y;
+            sample = y;
+        }
+    }
+    const auto fade = static_cast<std::size_t>(0.05 * rate);
+    for (std::size_t i = 0; i < fade; ++i) {
+        samples[i] *= double(i) / double(fade);
+        samples[samples.size() - 1 - i] *= double(i) / double(fade);
+    }
+    double peak = 0;
+    for (double sample : samples)
+        peak = std::max(peak, std::abs(sample));
+    for (double& sample : samples)
+        sample *= 8192 / peak;
+    return samples;
+}
+
+void WriteSamples(const QString& path, int rate, const std::vector<double>& samples)
+{
+    WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, double(samples.size()) / rate, [&](double t, int) {
+        return samples[std::min(samples.size() - 1, static_cast<std::size_t>(std::lround(t * rate)))];
+    });
+}
+
+const TFormants VowelA{{700, 80}, {1220, 90}, {2600, 120}, {3300, 150}, {3750, 200}};
+const TFormants SungA{{700, 80}, {1220, 90}, {2600, 120}, {2900, 100}, {3300, 150}};
+
+double Vibrato(double hertz, double t)
+{
+    return hertz * std::pow(2.0, 0.5 / 12 * std::sin(2 * std::numbers::pi * 5.5 * t));
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Writes a test sound with libsndfile: `seconds` of `channels` channels at
@@ -11,6 +12,22 @@
 // test when the file cannot be written.
 using TSignal = std::function<double(double t, int channel)>;
 void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal);
+
+// A vowel: harmonics of f0(t) falling 12 dB an octave, a little breath
+// noise (`breath`: its standard deviation against a harmonic's unit), through
+// a cascade of formant resonators (hertz, bandwidth), faded in and out over
+// 50 ms, its peak at a quarter of full scale.
+using TFormants = std::vector<std::pair<double, double>>;
+std::vector<double> Vowel(int rate, double seconds, const std::function<double(double)>& f0, const TFormants& formants,
+                          double breath = 0.003);
+// Writes 16-bit mono samples as a WAV file.
+void WriteSamples(const QString& path, int rate, const std::vector<double>& samples);
+// The vowel /a/, and sung with the singer's formant: F3 and F4 drawn together
+// near 3 kHz.
+extern const TFormants VowelA;
+extern const TFormants SungA;
+// Vibrato: half a semitone up and down, 5.5 times a second.
+double Vibrato(double hertz, double t);
 
 // The command's two averages: the tapered window's, its default, and the live
 // chart's.

@@ -1,5 +1,5 @@
 #include "Ltas/tests/LtasProcess.h"
-#include "Ltas/tests/PraatRun.h"
+#include "Ltas/tests/PeerTools.h"
 #include "Ltas/tests/SoundFixture.h"
 
 #include <QFile>
@@ -25,9 +25,10 @@
 // better than with the amplitude mean.
 //
 // And the same in 100 Hz bands, with the voice measures and the pitch,
-// against Praat's of the same LTAS definitions and its To Pitch (75 ..
-// 600 Hz), on speech at 8 to 22 kHz and on sustained spoken and sung vowels
-// made here: a harmonic source with breath noise through formant filters.
+// against Praat's of the same LTAS definitions and its To Pitch (within the
+// voice's quartiles from a first look over 50 .. 1200 Hz), on speech at 8
+// to 22 kHz and on sustained spoken and sung vowels made here: a harmonic
+// source with breath noise through formant filters.
 namespace {
 
 constexpr double LowHz = 100, HighHz = 4000; // compared band
@@ -105,7 +106,11 @@ text$ = text$ + "hammarberg_index_db " + fixed$(h1 - h2, 4) + newline$
 text$ = text$ + "energy_ratio_2_4k_db " + fixed$(r1 - r2, 4) + newline$
 text$ = text$ + "ltas_slope_db " + fixed$(slope, 4) + newline$
 selectObject: sound
-To Pitch: 0, 75, 600
+first = To Pitch: 0, 50, 1200
+q1 = Get quantile: 0, 0, 0.25, "Hertz"
+q3 = Get quantile: 0, 0, 0.75, "Hertz"
+selectObject: sound
+To Pitch: 0, 0.75 * q1, 1.75 * q3
 median = Get quantile: 0, 0, 0.5, "Hertz"
 low = Get quantile: 0, 0, 0.05, "Hertz"
 high = Get quantile: 0, 0, 0.95, "Hertz"
@@ -187,65 +192,6 @@ TAgreement Agreement(const std::map<int, double>& ours, const std::map<int, doub
     for (std::size_t i = 0; i < a.size(); ++i)
         agreement.MeanDifference += std::abs(a[i] - b[i] - offset) / double(a.size());
     return agreement;
-}
-
-// A vowel: harmonics of f0(t) falling 12 dB an octave, a little breath
-// noise, through a cascade of formant resonators (hertz, bandwidth), faded
-// in and out over 50 ms, its peak at a quarter of full scale.
-std::vector<double> Vowel(int rate, double seconds, const std::function<double(double)>& f0,
-                          const std::vector<std::pair<double, double>>& formants)
-{
-    std::mt19937 random(1);
-    std::normal_distribution<double> breath(0.0, 0.003);
-    std::vector<double> samples(static_cast<std::size_t>(rate * seconds));
-    double phase = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double pitch = f0(double(i) / rate);
-        phase += pitch / rate;
-        double value = breath(random);
-        for (int h = 1; h * pitch < rate / 2.0 && h <= 80; ++h)
-            value += std::sin(2 * std::numbers::pi * h * phase) / (h * h);
-        samples[i] = value;
-    }
-    for (const auto& [hertz, bandwidth] : formants) {
-        const double r = std::exp(-std::numbers::pi * bandwidth / rate);
-        const double b = 2 * r * std::cos(2 * std::numbers::pi * hertz / rate), c = -r * r, a = 1 - b - c;
-        double y1 = 0, y2 = 0;
-        for (double& sample : samples) {
-            const double y = a * sample + b * y1 + c * y2;
-            y2 = y1;
-            y1 = y;
-            sample = y;
-        }
-    }
-    const auto fade = static_cast<std::size_t>(0.05 * rate);
-    for (std::size_t i = 0; i < fade; ++i) {
-        samples[i] *= double(i) / double(fade);
-        samples[samples.size() - 1 - i] *= double(i) / double(fade);
-    }
-    double peak = 0;
-    for (double sample : samples)
-        peak = std::max(peak, std::abs(sample));
-    for (double& sample : samples)
-        sample *= 8192 / peak;
-    return samples;
-}
-
-void WriteSamples(const QString& path, int rate, const std::vector<double>& samples)
-{
-    WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 1, double(samples.size()) / rate, [&](double t, int) {
-        return samples[std::min(samples.size() - 1, static_cast<std::size_t>(std::lround(t * rate)))];
-    });
-}
-
-const std::vector<std::pair<double, double>> VowelA{{700, 80}, {1220, 90}, {2600, 120}, {3300, 150}, {3750, 200}};
-// With the singer's formant: F3 and F4 drawn together near 3 kHz.
-const std::vector<std::pair<double, double>> SungA{{700, 80}, {1220, 90}, {2600, 120}, {2900, 100}, {3300, 150}};
-
-// Vibrato: half a semitone up and down, 5.5 times a second.
-double Vibrato(double hertz, double t)
-{
-    return hertz * std::pow(2.0, 0.5 / 12 * std::sin(2 * std::numbers::pi * 5.5 * t));
 }
 
 // How a peer recording is made.

@@ -1,5 +1,5 @@
 #include "Ltas/tests/LtasProcess.h"
-#include "Ltas/tests/PraatRun.h"
+#include "Ltas/tests/PeerTools.h"
 #include "Ltas/tests/SoundFixture.h"
 #include "Ltas/tests/VowelFixture.h"
 
@@ -17,11 +17,14 @@
 // The measures a voice clinic reads, from the built command, against
 // Praat 6.3's on sustained vowels from bass to soprano made with known
 // jitter, shimmer and breath noise: the smoothed cepstral peak prominence
-// within 0.5 dB of Praat's To PowerCepstrogram and Get CPPS, and ordered as
-// Praat orders it over a series of breath-noise levels.
+// within 0.5 dB of Praat's To PowerCepstrogram and Get CPPS and the
+// harmonics-to-noise ratio within 1 dB of its To Harmonicity (cc), both
+// ordered as Praat orders them over a series of breath-noise levels; and
+// the vibrato of vowels of known rate and extent, none on a straight tone.
 namespace {
 
 constexpr double MostCppsDifference = 0.5; // dB
+constexpr double MostHnrDifference = 1.0;  // dB
 
 const char* const PraatVoiceScript = R"(form Voice
     sentence In
@@ -30,7 +33,10 @@ endform
 sound = Read from file: in$
 cepstrogram = To PowerCepstrogram: 60, 0.002, 5000, 50
 cpps = Get CPPS: "no", 0.01, 0.001, 60, 330, 0.05, "parabolic", 0.001, 0, "Exponential decay", "Robust slow"
-writeFile: out$, "cpps_db " + fixed$(cpps, 4) + newline$
+selectObject: sound
+To Harmonicity (cc): 0.01, 75, 0.1, 1.0
+hnr = Get mean: 0, 0
+writeFile: out$, "cpps_db " + fixed$(cpps, 4) + newline$ + "hnr_db " + fixed$(hnr, 4) + newline$
 )";
 
 std::map<QByteArray, double> PraatVoice(const QString& sound, const QTemporaryDir& dir)
@@ -80,7 +86,7 @@ private slots:
         QVERIFY(FDir.isValid());
     }
 
-    void cppsFollowsPraat_data()
+    void clinicMeasuresFollowPraat_data()
     {
         QTest::addColumn<TVowelSpec>("spec");
         const auto row = [](const char* name, double pitchHz, double jitter, double shimmer, double noiseDb, int rate) {
@@ -99,7 +105,7 @@ private slots:
         row("soprano, clear", 523, 0.3, 1.5, 35, 44100);
         row("16 kHz recording", 165, 0.5, 3, 25, 16000);
     }
-    void cppsFollowsPraat()
+    void clinicMeasuresFollowPraat()
     {
         QFETCH(TVowelSpec, spec);
         const QString sound = FDir.filePath(QStringLiteral("vowel.wav"));
@@ -108,24 +114,30 @@ private slots:
         QVERIFY(praat.count("cpps_db"));
         std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir);
         QVERIFY(!ours["cpps_db"].isEmpty());
-        const double cpps = ours["cpps_db"].toDouble();
-        const QString figures = QStringLiteral("CPPS %1 dB against Praat's %2").arg(cpps).arg(praat.at("cpps_db"));
+        QVERIFY(!ours["hnr_db"].isEmpty());
+        const double cpps = ours["cpps_db"].toDouble(), hnr = ours["hnr_db"].toDouble();
+        const QString figures = QStringLiteral("CPPS %1 dB against Praat's %2, HNR %3 dB against %4")
+                                    .arg(cpps)
+                                    .arg(praat.at("cpps_db"))
+                                    .arg(hnr)
+                                    .arg(praat.at("hnr_db"));
         qInfo("%s", qPrintable(figures));
         QVERIFY2(std::abs(cpps - praat.at("cpps_db")) <= MostCppsDifference, qPrintable(figures));
+        QVERIFY2(std::abs(hnr - praat.at("hnr_db")) <= MostHnrDifference, qPrintable(figures));
     }
 
     // Breathier and breathier: the same vowel with its breath noise from
     // 40 dB under the voice to 5 dB; both sides rank the takes alike.
-    void cppsOrderedAsPraatOverBreath_data()
+    void orderedAsPraatOverBreath_data()
     {
         QTest::addColumn<double>("pitchHz");
         QTest::newRow("bass") << 110.0;
         QTest::newRow("alto") << 294.0;
     }
-    void cppsOrderedAsPraatOverBreath()
+    void orderedAsPraatOverBreath()
     {
         QFETCH(double, pitchHz);
-        std::vector<std::pair<double, double>> series; // ours, Praat's
+        std::vector<std::pair<double, double>> series, hnrSeries; // ours, Praat's
         QString figures;
         for (const double noiseDb : {40.0, 25.0, 15.0, 5.0}) {
             TVowelSpec spec;
@@ -139,7 +151,10 @@ private slots:
             std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir);
             QVERIFY(praat.count("cpps_db"));
             QVERIFY(!ours["cpps_db"].isEmpty());
+            QVERIFY(!ours["hnr_db"].isEmpty());
             series.emplace_back(ours["cpps_db"].toDouble(), praat.at("cpps_db"));
+            hnrSeries.emplace_back(ours["hnr_db"].toDouble(), praat.at("hnr_db"));
+            figures += QStringLiteral("HNR %1 against %2, ").arg(hnrSeries.back().first).arg(hnrSeries.back().second);
             figures += QStringLiteral("%1 dB: %2 against %3; ")
                            .arg(noiseDb)
                            .arg(series.back().first)
@@ -148,7 +163,55 @@ private slots:
         for (std::size_t i = 1; i < series.size(); ++i) {
             QVERIFY2(series[i].second < series[i - 1].second, qPrintable(figures));
             QVERIFY2(series[i].first < series[i - 1].first, qPrintable(figures));
+            QVERIFY2(hnrSeries[i].second < hnrSeries[i - 1].second, qPrintable(figures));
+            QVERIFY2(hnrSeries[i].first < hnrSeries[i - 1].first, qPrintable(figures));
         }
+    }
+
+    // A sung vowel of known vibrato: the rate within 0.2 Hz, the extent
+    // within 10 %; a straight tone, however rough, has none.
+    void vibratoOfHeldNotes_data()
+    {
+        QTest::addColumn<double>("pitchHz");
+        QTest::addColumn<double>("rateHz");
+        QTest::addColumn<double>("extentCents"); // 0: a straight tone
+        QTest::addColumn<double>("jitterPct");
+        QTest::newRow("bass, slow and wide") << 98.0 << 4.5 << 120.0 << 0.3;
+        QTest::newRow("baritone") << 147.0 << 5.5 << 60.0 << 0.5;
+        QTest::newRow("mezzo, narrow") << 330.0 << 6.0 << 20.0 << 0.3;
+        QTest::newRow("soprano, fast") << 660.0 << 7.0 << 80.0 << 0.3;
+        QTest::newRow("straight tone") << 220.0 << 0.0 << 0.0 << 0.3;
+        QTest::newRow("straight and rough") << 165.0 << 0.0 << 0.0 << 2.0;
+    }
+    void vibratoOfHeldNotes()
+    {
+        QFETCH(double, pitchHz);
+        QFETCH(double, rateHz);
+        QFETCH(double, extentCents);
+        QFETCH(double, jitterPct);
+        TVowelSpec spec;
+        spec.Seconds = 3;
+        spec.PitchHz = pitchHz;
+        spec.VibratoHz = rateHz;
+        spec.VibratoCents = extentCents;
+        spec.JitterPct = jitterPct;
+        spec.ShimmerPct = 2;
+        spec.NoiseDb = 30;
+        const QString sound = FDir.filePath(QStringLiteral("sung.wav"));
+        WriteVowel(sound, spec);
+        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir);
+        const QString figures = QStringLiteral("rate %1 Hz, extent %2 cents")
+                                    .arg(QString::fromLatin1(ours["vibrato_rate_hz"]))
+                                    .arg(QString::fromLatin1(ours["vibrato_extent_cents"]));
+        qInfo("%s", qPrintable(figures));
+        if (extentCents == 0) {
+            QVERIFY2(ours["vibrato_rate_hz"].isEmpty(), qPrintable(figures));
+            QVERIFY2(ours["vibrato_extent_cents"].isEmpty(), qPrintable(figures));
+            return;
+        }
+        QVERIFY2(std::abs(ours["vibrato_rate_hz"].toDouble() - rateHz) <= 0.2, qPrintable(figures));
+        QVERIFY2(std::abs(ours["vibrato_extent_cents"].toDouble() - extentCents) <= 0.1 * extentCents,
+                 qPrintable(figures));
     }
 
 private:

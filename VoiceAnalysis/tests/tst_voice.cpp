@@ -1,5 +1,4 @@
 #include "VoiceAnalysis/BlockSpectrum.h"
-#include "VoiceAnalysis/PitchTracker.h"
 #include "VoiceAnalysis/VoiceMeasures.h"
 
 #include <QTest>
@@ -9,10 +8,9 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
-#include <random>
 
-// The tapered window's spectrum of known signals, the pitch found in them,
-// and the measures' arithmetic, in process.
+// The tapered window's spectrum of known signals and the measures'
+// arithmetic, in process.
 namespace {
 
 using TSignal = std::function<double(double t)>;
@@ -98,38 +96,6 @@ private slots:
         // 250 Hz is point 16; halfway to 500 Hz, point 24.
         QVERIFY2(10 * std::log10(power[16] / power[24]) > 60,
                  qPrintable(QString::number(10 * std::log10(power[16] / power[24]))));
-    }
-
-    // The pitch of a harmonic voice over the whole range, and none in noise.
-    void pitchOfAVoice_data()
-    {
-        QTest::addColumn<double>("f0"); // 0: white noise
-        QTest::newRow("80 Hz") << 80.0;
-        QTest::newRow("147 Hz") << 147.0;
-        QTest::newRow("330 Hz") << 330.0;
-        QTest::newRow("590 Hz") << 590.0;
-        QTest::newRow("noise") << 0.0;
-    }
-    void pitchOfAVoice()
-    {
-        QFETCH(double, f0);
-        std::mt19937 random(7);
-        std::normal_distribution<double> hiss(0.0, 3000.0);
-        TVoiceSpectrum spectrum;
-        TPitchTracker pitch;
-        const TSignal signal = f0 > 0 ? TSignal([f0](double t) { return Harmonics(f0, t); })
-                                      : TSignal([&](double) { return hiss(random); });
-        Feed(spectrum, signal, 2.0, [&] { pitch.AddFrame(spectrum.BinPower(), spectrum.WindowPeak()); });
-        std::vector<double> voiced = pitch.VoicedPitch();
-        if (f0 == 0) {
-            QVERIFY2(double(voiced.size()) < 0.1 * double(pitch.Frames()), qPrintable(QString::number(voiced.size())));
-            return;
-        }
-        // The first frame is half silence; the others are voiced.
-        QVERIFY(double(voiced.size()) >= double(pitch.Frames() - 1));
-        std::sort(voiced.begin(), voiced.end());
-        const double median = Quantile(voiced, 0.5);
-        QVERIFY2(std::abs(median / f0 - 1) < 0.003, qPrintable(QString::number(median)));
     }
 
     void noteNames_data()

@@ -1,31 +1,38 @@
-#include "Ltas/tests/PraatRun.h"
+#include "Ltas/tests/PeerTools.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
+
+namespace {
+
+constexpr int MostMilliseconds = 60000; // for one program's run
+
+} // namespace
 
 bool Run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(MostMilliseconds) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
 }
 
-QList<QList<QByteArray>> RunPraat(const char* text, const QString& sound, const QTemporaryDir& dir)
+QList<QList<QByteArray>> RunPraat(const char* text, const QString& sound, const QTemporaryDir& dir,
+                                  const QStringList& arguments)
 {
     const QString script = dir.filePath(QStringLiteral("peer.praat"));
     const QString out = dir.filePath(QStringLiteral("peer.txt"));
+    QFile::remove(out);
     QFile file(script);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0)
         return {};
     file.close();
-    QFile::remove(out);
-    QProcess process;
+    QProcess praat;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), dir.path());
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("praat"), {QStringLiteral("--run"), script, sound, out});
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    praat.setProcessEnvironment(environment);
+    praat.start(QStringLiteral("praat"), QStringList{QStringLiteral("--run"), script, sound, out} + arguments);
+    if (!praat.waitForFinished(MostMilliseconds) || praat.exitStatus() != QProcess::NormalExit || praat.exitCode() != 0)
         return {};
     QFile result(out);
     if (!result.open(QIODevice::ReadOnly))

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "FastFourier/FastFourier.h"
+
+#include <vector>
+
+// The transform of a real signal of even length N in plain double
+// arithmetic, for the pitch analysis's hundreds of frames a second: the
+// even and odd samples go in as one complex signal of half the length,
+// transformed by iterative radix-2 butterflies with tables made once, and
+// bins 0 .. N / 2 are taken apart from it. TRealFourier gives the spectrum
+// the live chart shows, bit for bit through the program's own extended-
+// precision transform, and costs several times more. The exponent is
+// negative; the power spectrum does not depend on it.
+class TQuickFourier
+{
+public:
+    // length: a power of two, 4 or more.
+    explicit TQuickFourier(int length);
+
+    std::vector<double> Input;    // N samples
+    std::vector<TComplex> Output; // bins 0 .. N / 2, rewritten by Execute
+
+    void Execute();
+
+private:
+    std::vector<double> FRe, FIm;           // the half-length signal, split
+    std::vector<unsigned> FReversed;        // each half-length index bit-reversed
+    std::vector<double> FStageRe, FStageIm; // each stage's turns e^(-2 pi i j / span), j < span / 2, in a row
+    std::vector<TComplex> FTurns;           // e^(-2 pi i k / N) for k <= N / 2
+};
