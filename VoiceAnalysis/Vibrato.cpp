@@ -2,11 +2,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
 
 constexpr double LeastSwings = 3;
+constexpr double SmoothingSeconds = 0.04; // the pitch's frame-to-frame unrest averaged out
+
+// The mean of the `width` values about each (fewer at the ends).
+std::vector<double> MovingMean(const std::vector<double>& values, std::size_t width)
+{
+    const std::size_t half = width / 2;
+    std::vector<double> mean(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::size_t from = i >= half ? i - half : 0, to = std::min(values.size(), i + half + 1);
+        double sum = 0;
+        for (std::size_t j = from; j < to; ++j)
+            sum += values[j];
+        mean[i] = sum / double(to - from);
+    }
+    return mean;
+}
 
 // The cents of `hertz` about the least-squares line through them.
 std::vector<double> CentsAboutLine(const std::vector<double>& hertz)
@@ -53,7 +70,8 @@ struct TSwings
 // The swings of one stretch; none when they are not a vibrato.
 TSwings SwingsOf(const std::vector<double>& hertz, double stepSeconds)
 {
-    const std::vector<double> cents = CentsAboutLine(hertz);
+    const auto width = std::max<std::size_t>(1, std::size_t(std::lround(SmoothingSeconds / stepSeconds)) | 1);
+    const std::vector<double> cents = MovingMean(CentsAboutLine(hertz), width);
     std::vector<double> crossings; // in frames, between frames by the line through them
     for (std::size_t i = 1; i < cents.size(); ++i)
         if (cents[i - 1] < 0 && cents[i] >= 0)
@@ -79,6 +97,10 @@ TSwings SwingsOf(const std::vector<double>& hertz, double stepSeconds)
     const double seconds = (crossings.back() - crossings.front()) * stepSeconds;
     const double mean = seconds / double(lengths.size());
     const double rate = 1 / mean;
+    // The moving mean takes sinc(rate x width) off a sine's swing: given back.
+    const double spread = std::numbers::pi * rate * double(width) * stepSeconds;
+    const double restore = spread / std::sin(spread);
+    extentSum *= restore;
     const double extent = extentSum / double(lengths.size());
     const bool regular = std::all_of(lengths.begin(), lengths.end(), [&](double length) {
         return std::abs(length - mean) <= TVibrato::MostIrregularity * mean;

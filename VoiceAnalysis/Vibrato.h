@@ -6,7 +6,9 @@
 
 // The vibrato of the held notes of a pitch contour: in each voiced stretch
 // long enough to hold three swings of the slowest vibrato, the pitch in
-// cents about its straight course (a line fitted to the stretch); the
+// cents about its straight course (a line fitted to the stretch), averaged
+// over 40 ms against the frame-to-frame unrest of the pitch (the swing this
+// takes off a sine of the rate found is given back); the
 // swings between its upward crossings of that course give the rate (swings
 // a second) and the extent (half the peak-to-peak swing, the peaks improved
 // by a parabola). A stretch counts as vibrato when its swings are regular
