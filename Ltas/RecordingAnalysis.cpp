@@ -4,6 +4,7 @@
 #include "Ltas/CepstrumInput.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/ProgressLine.h"
+#include "Ltas/PulseInput.h"
 #include "Ltas/RecordingPitch.h"
 #include "Ltas/Resampler.h"
 #include "VoiceAnalysis/BlockSpectrum.h"
@@ -86,6 +87,7 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     std::unique_ptr<TRecordingPitch> pitch = options.NeedsPitch() ? std::make_unique<TRecordingPitch>(options, samples)
                                                                   : nullptr;
     std::unique_ptr<TCepstrumInput> cepstrum = measure ? std::make_unique<TCepstrumInput>() : nullptr;
+    std::unique_ptr<TPulseInput> pulses = measure ? std::make_unique<TPulseInput>() : nullptr;
     std::unique_ptr<THarmonicity> harmonicity = measure
         ? std::make_unique<THarmonicity>(TBlockReader::SampleRate, samples)
         : nullptr;
@@ -98,6 +100,8 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                 cepstrum->Add(block);
             if (harmonicity)
                 harmonicity->Add(block);
+            if (pulses)
+                pulses->Add(block);
             if (chart)
                 average.AddSpectrum(chart->Of(block));
             if ((!chart || measure) && voice.Add(block))
@@ -184,6 +188,9 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
         auto& values = result.Measures->Values;
         values[TVoiceMeasures::Cpps] = cepstrum->Finish();
         values[TVoiceMeasures::Hnr] = harmonicity->Finish();
+        const TPulseInput::TResult perturbation = pulses->Finish(path, options, result.Pitch);
+        values[TVoiceMeasures::JitterLocal] = perturbation.JitterPct;
+        values[TVoiceMeasures::ShimmerLocal] = perturbation.ShimmerPct;
         const TVibrato vibrato = TVibrato::Of(result.Pitch);
         values[TVoiceMeasures::VibratoRate] = vibrato.RateHz;
         values[TVoiceMeasures::VibratoExtent] = vibrato.ExtentCents;

@@ -17,18 +17,30 @@
 // The measures a voice clinic reads, from the built command, against
 // Praat 6.3's on sustained vowels from bass to soprano made with known
 // jitter, shimmer and breath noise: the smoothed cepstral peak prominence
-// within 0.5 dB of Praat's To PowerCepstrogram and Get CPPS and the
+// within 0.5 dB of Praat's To PowerCepstrogram and Get CPPS, the
 // harmonics-to-noise ratio within 1 dB of its To Harmonicity (cc), both
-// ordered as Praat orders them over a series of breath-noise levels; and
+// ordered as Praat orders them over a series of breath-noise levels, the
+// local jitter and shimmer within 15 % of its To PointProcess (periodic,
+// cc), Get jitter (local) and Get shimmer (local) in the same range; and
 // the vibrato of vowels of known rate and extent, none on a straight tone.
 namespace {
 
-constexpr double MostCppsDifference = 0.5; // dB
-constexpr double MostHnrDifference = 1.0;  // dB
+constexpr double MostCppsDifference = 0.5;     // dB
+constexpr double MostHnrDifference = 1.0;      // dB
+constexpr double MostPerturbationShare = 0.15; // of Praat's jitter and shimmer
+
+// The pitch range both sides look for the voice in: from 0.6 to 1.8 times
+// the vowel's pitch.
+std::pair<int, int> RangeOf(double pitchHz)
+{
+    return {int(std::lround(0.6 * pitchHz)), int(std::lround(1.8 * pitchHz))};
+}
 
 const char* const PraatVoiceScript = R"(form Voice
     sentence In
     sentence Out
+    real Floor 75
+    real Ceiling 600
 endform
 sound = Read from file: in$
 cepstrogram = To PowerCepstrogram: 60, 0.002, 5000, 50
@@ -36,13 +48,22 @@ cpps = Get CPPS: "no", 0.01, 0.001, 60, 330, 0.05, "parabolic", 0.001, 0, "Expon
 selectObject: sound
 To Harmonicity (cc): 0.01, 75, 0.1, 1.0
 hnr = Get mean: 0, 0
-writeFile: out$, "cpps_db " + fixed$(cpps, 4) + newline$ + "hnr_db " + fixed$(hnr, 4) + newline$
+selectObject: sound
+pulses = To PointProcess (periodic, cc): floor, ceiling
+jitter = Get jitter (local): 0, 0, 0.0001, 0.02, 1.3
+selectObject: sound, pulses
+shimmer = Get shimmer (local): 0, 0, 0.0001, 0.02, 1.3, 1.6
+text$ = "cpps_db " + fixed$(cpps, 4) + newline$ + "hnr_db " + fixed$(hnr, 4) + newline$
+text$ = text$ + "jitter_local_pct " + fixed$(jitter * 100, 4) + newline$
+text$ = text$ + "shimmer_local_pct " + fixed$(shimmer * 100, 4) + newline$
+writeFile: out$, text$
 )";
 
-std::map<QByteArray, double> PraatVoice(const QString& sound, const QTemporaryDir& dir)
+std::map<QByteArray, double> PraatVoice(const QString& sound, const QTemporaryDir& dir, std::pair<int, int> range)
 {
     std::map<QByteArray, double> measures;
-    for (const QList<QByteArray>& fields : RunPraat(PraatVoiceScript, sound, dir))
+    const QStringList arguments{QString::number(range.first), QString::number(range.second)};
+    for (const QList<QByteArray>& fields : RunPraat(PraatVoiceScript, sound, dir, arguments))
         if (fields.size() == 2)
             measures[fields[0]] = fields[1].toDouble();
     return measures;
@@ -57,9 +78,13 @@ void WriteVowel(const QString& path, const TVowelSpec& spec)
 }
 
 // The command's measures of `sound` by CSV name; an empty text where it has none.
-std::map<QByteArray, QByteArray> CommandMeasures(const QString& sound, const QTemporaryDir& dir)
+std::map<QByteArray, QByteArray> CommandMeasures(const QString& sound, const QTemporaryDir& dir,
+                                                 std::pair<int, int> range)
 {
-    const TLtasRun run = RunLtasCommand({QStringLiteral("--measures"), QStringLiteral("-"), sound}, dir.path());
+    const TLtasRun run = RunLtasCommand({QStringLiteral("--measures"), QStringLiteral("-"),
+                                         QStringLiteral("--pitch-range"),
+                                         QStringLiteral("%1-%2").arg(range.first).arg(range.second), sound},
+                                        dir.path());
     std::map<QByteArray, QByteArray> measures;
     if (run.ExitCode != 0)
         return measures;
@@ -110,9 +135,9 @@ private slots:
         QFETCH(TVowelSpec, spec);
         const QString sound = FDir.filePath(QStringLiteral("vowel.wav"));
         WriteVowel(sound, spec);
-        const std::map<QByteArray, double> praat = PraatVoice(sound, FDir);
+        const std::map<QByteArray, double> praat = PraatVoice(sound, FDir, RangeOf(spec.PitchHz));
         QVERIFY(praat.count("cpps_db"));
-        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir);
+        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(spec.PitchHz));
         QVERIFY(!ours["cpps_db"].isEmpty());
         QVERIFY(!ours["hnr_db"].isEmpty());
         const double cpps = ours["cpps_db"].toDouble(), hnr = ours["hnr_db"].toDouble();
@@ -124,6 +149,16 @@ private slots:
         qInfo("%s", qPrintable(figures));
         QVERIFY2(std::abs(cpps - praat.at("cpps_db")) <= MostCppsDifference, qPrintable(figures));
         QVERIFY2(std::abs(hnr - praat.at("hnr_db")) <= MostHnrDifference, qPrintable(figures));
+        for (const QByteArray& name : {QByteArray("jitter_local_pct"), QByteArray("shimmer_local_pct")}) {
+            const QString text = QStringLiteral("%1: %2 against Praat's %3")
+                                     .arg(QString::fromLatin1(name))
+                                     .arg(QString::fromLatin1(ours[name]))
+                                     .arg(praat.at(name));
+            qInfo("%s", qPrintable(text));
+            QVERIFY2(!ours[name].isEmpty(), qPrintable(text));
+            QVERIFY2(std::abs(ours[name].toDouble() - praat.at(name)) <= MostPerturbationShare * praat.at(name),
+                     qPrintable(text));
+        }
     }
 
     // Breathier and breathier: the same vowel with its breath noise from
@@ -147,8 +182,8 @@ private slots:
             spec.NoiseDb = noiseDb;
             const QString sound = FDir.filePath(QStringLiteral("breath.wav"));
             WriteVowel(sound, spec);
-            const std::map<QByteArray, double> praat = PraatVoice(sound, FDir);
-            std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir);
+            const std::map<QByteArray, double> praat = PraatVoice(sound, FDir, RangeOf(spec.PitchHz));
+            std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(spec.PitchHz));
             QVERIFY(praat.count("cpps_db"));
             QVERIFY(!ours["cpps_db"].isEmpty());
             QVERIFY(!ours["hnr_db"].isEmpty());
@@ -199,7 +234,7 @@ private slots:
         spec.NoiseDb = 30;
         const QString sound = FDir.filePath(QStringLiteral("sung.wav"));
         WriteVowel(sound, spec);
-        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir);
+        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(spec.PitchHz));
         const QString figures = QStringLiteral("rate %1 Hz, extent %2 cents")
                                     .arg(QString::fromLatin1(ours["vibrato_rate_hz"]))
                                     .arg(QString::fromLatin1(ours["vibrato_extent_cents"]));
