@@ -203,6 +203,55 @@ private slots:
         }
     }
 
+    // Speech, with a room's noise floor 60 dB under full scale (digital
+    // silence has no cepstral peak to speak of, and the two sides' converters
+    // leave different dust in it): the clinic's measures as on vowels, and no
+    // vibrato.
+    void speechFollowsPraat_data()
+    {
+        QTest::addColumn<QStringList>("voice"); // espeak-ng's arguments
+        QTest::newRow("English") << QStringList{QStringLiteral("-v"), QStringLiteral("en"),
+                                                QStringLiteral("The quick brown fox jumps over the lazy dog. A voice "
+                                                               "teacher listens to every vowel.")};
+        QTest::newRow("German, high")
+            << QStringList{QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-p"), QStringLiteral("80"),
+                           QStringLiteral("Die Sängerin übt jeden Morgen eine Stunde lang Tonleitern und Vokale.")};
+    }
+    void speechFollowsPraat()
+    {
+        QFETCH(QStringList, voice);
+        for (const char* tool : {"espeak-ng", "sox"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
+        const QString spoken = FDir.filePath(QStringLiteral("spoken.wav"));
+        const QString sound = FDir.filePath(QStringLiteral("speech.wav"));
+        QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), spoken} + voice));
+        const QString noise = FDir.filePath(QStringLiteral("noise.wav"));
+        QVERIFY(Run(QStringLiteral("sox"),
+                    {spoken, noise, QStringLiteral("synth"), QStringLiteral("whitenoise"), QStringLiteral("vol"),
+                     QStringLiteral("0.001")}));
+        QVERIFY(Run(QStringLiteral("sox"), {QStringLiteral("-m"), spoken, noise, sound}));
+        const std::pair<int, int> range{60, 400};
+        const std::map<QByteArray, double> praat = PraatVoice(sound, FDir, range);
+        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, range);
+        QString figures;
+        for (const auto& [name, value] : praat)
+            figures += QStringLiteral("%1 %2 against Praat's %3; ")
+                           .arg(QString::fromLatin1(name), QString::fromLatin1(ours[name]))
+                           .arg(value);
+        qInfo("%s", qPrintable(figures));
+        QCOMPARE(praat.size(), std::size_t(4));
+        for (const auto& [name, value] : praat)
+            QVERIFY2(!ours[name].isEmpty(), qPrintable(figures));
+        QVERIFY2(std::abs(ours["cpps_db"].toDouble() - praat.at("cpps_db")) <= MostCppsDifference, qPrintable(figures));
+        QVERIFY2(std::abs(ours["hnr_db"].toDouble() - praat.at("hnr_db")) <= MostHnrDifference, qPrintable(figures));
+        for (const QByteArray& name : {QByteArray("jitter_local_pct"), QByteArray("shimmer_local_pct")})
+            QVERIFY2(std::abs(ours[name].toDouble() - praat.at(name)) <= MostPerturbationShare * praat.at(name),
+                     qPrintable(figures));
+        QVERIFY2(ours["vibrato_rate_hz"].isEmpty(), qPrintable(figures));
+        QVERIFY2(ours["vibrato_extent_cents"].isEmpty(), qPrintable(figures));
+    }
+
     // A sung vowel of known vibrato: the rate within 0.2 Hz, the extent
     // within 10 %; a straight tone, however rough, has none.
     void vibratoOfHeldNotes_data()
