@@ -78,6 +78,11 @@ void TCepstralPeakProminence::analyseWindow()
 // it (those there are) and adds its prominence.
 void TCepstralPeakProminence::smoothOldest()
 {
+    const bool measured = FWindowsSeen++ % ProminenceEvery == 0;
+    if (!measured) {
+        dropOldest();
+        return;
+    }
     const std::size_t first = FNextSmoothed > std::size_t(TimeNeighbours) ? FNextSmoothed - TimeNeighbours : 0;
     const std::size_t end = std::min(FCepstra.size(), FNextSmoothed + TimeNeighbours + 1);
     std::fill(FSmoothed.begin(), FSmoothed.end(), 0.0);
@@ -99,8 +104,13 @@ void TCepstralPeakProminence::smoothOldest()
     }
     FSum += FProminence.Of(FQuefrencySmoothed);
     ++FWindows;
+    dropOldest();
+}
+
+// Moves on to the next window, keeping only the cepstra it still averages with.
+void TCepstralPeakProminence::dropOldest()
+{
     ++FNextSmoothed;
-    // Keep only the cepstra the next windows still average with.
     while (FNextSmoothed > std::size_t(TimeNeighbours)) {
         FCepstra.pop_front();
         --FNextSmoothed;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VoiceAnalysis/CepstrumProminence.h"
-#include "VoiceAnalysis/RealFourier.h"
+#include "VoiceAnalysis/QuickFourier.h"
 
 #include <deque>
 #include <optional>
@@ -23,8 +23,10 @@
 // Differences from Praat: the first window starts at the first sample
 // rather than where Praat centres the windows on the recording (at most
 // 1 ms later); the windows at either end are averaged with the neighbours
-// they have; and the quefrency average weighs the 11 points within 0.5 ms
-// of a point, the two outermost by half.
+// they have; the quefrency average weighs the 11 points within 0.5 ms of a
+// point, the two outermost by half; and the mean is that of every fifth
+// window's prominence (ProminenceEvery), which moves it by hundredths of a
+// dB on a sustained vowel at a fifth of the cost.
 class TCepstralPeakProminence
 {
 public:
@@ -32,6 +34,9 @@ public:
     static constexpr int WindowLength = 1000; // samples, 100 ms: 2 x 3 periods of 60 Hz
     static constexpr int Step = 20;           // samples, 2 ms
     static constexpr int TransformLength = 1024;
+    // Every window's cepstrum is averaged, every fifth one's prominence
+    // taken: neighbours 2 ms apart share four fifths of their 10 ms average.
+    static constexpr long long ProminenceEvery = 5;
 
     TCepstralPeakProminence();
 
@@ -44,9 +49,10 @@ public:
 private:
     void analyseWindow();
     void smoothOldest();
+    void dropOldest();
 
     std::vector<double> FGaussian;
-    TRealFourier FFourier;
+    TQuickFourier FFourier;
     TCepstrumProminence FProminence;
     double FEmphasis;         // the pre-emphasis's factor
     double FLastSample = 0;   // before emphasis
@@ -57,5 +63,6 @@ private:
     std::vector<double> FSmoothed;
     std::vector<double> FQuefrencySmoothed;
     double FSum = 0;
-    long long FWindows = 0;
+    long long FWindows = 0;     // whose prominence is taken
+    long long FWindowsSeen = 0; // smoothed or passed over
 };
