@@ -1,5 +1,13 @@
 #include "Ltas/CepstrumInput.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr double FullScale = 32768; // the blocks' 16-bit sample units
+
+} // namespace
+
 TCepstrumInput::TCepstrumInput()
     : FResampler(TBlockReader::SampleRate, TCepstralPeakProminence::SampleRate)
     , FBlock(TBlockReader::BlockLength)
@@ -8,7 +16,8 @@ TCepstrumInput::TCepstrumInput()
 
 void TCepstrumInput::Add(std::span<const double, TBlockReader::BlockLength> block)
 {
-    std::copy(block.begin(), block.end(), FBlock.begin());
+    // The cepstrum takes 1 at full scale.
+    std::transform(block.begin(), block.end(), FBlock.begin(), [](double sample) { return float(sample / FullScale); });
     FConverted.clear();
     FResampler.Process(FBlock, FConverted);
     FProminence.Add(FConverted);

@@ -13,6 +13,10 @@ constexpr double QuefrencyStep = 1.0 / TCepstralPeakProminence::SampleRate; // s
 constexpr int TimeNeighbours = 2;                                           // windows each side in the 10 ms average
 constexpr int QuefrencyNeighbours = 5;                                      // points each side in the 1 ms average
 constexpr double PowerFloor = 1e-300; // keeps the logarithm of an empty bin finite
+// The transform's bins in Praat's units, the sum times the sampling
+// interval: the zero quefrency, which the quefrency average spreads into
+// the first points of the trend line's fit, is then Praat's.
+constexpr double BinScale = 1.0 / TCepstralPeakProminence::SampleRate;
 
 } // namespace
 
@@ -57,7 +61,7 @@ void TCepstralPeakProminence::analyseWindow()
     std::vector<double> logPower(Points);
     for (std::size_t k = 0; k < Points; ++k) {
         const TComplex& bin = FFourier.Output[k];
-        logPower[k] = std::log(bin.Re * bin.Re + bin.Im * bin.Im + PowerFloor);
+        logPower[k] = std::log(BinScale * BinScale * (bin.Re * bin.Re + bin.Im * bin.Im) + PowerFloor);
     }
     for (std::size_t k = 0; k < Points; ++k)
         FFourier.Input[k] = logPower[k];

@@ -40,7 +40,9 @@ public:
 
     TCepstralPeakProminence();
 
-    // The next samples, at SampleRate, in any unit.
+    // The next samples, at SampleRate, 1 at full scale as Praat reads a
+    // file: the level moves the prominence by a few hundredths of a dB (through the
+    // zero quefrency, as in Praat), so it is taken in Praat's unit.
     void Add(std::span<const float> samples);
     // The mean prominence in dB over every window of the samples added,
     // once the last is in; empty when they fill no window.

@@ -34,7 +34,7 @@ TCepstrumProminence::TCepstrumProminence(int points, double quefrencyStep, doubl
     , FDecibels(std::size_t(points))
     , FFlat(std::size_t(points))
 {
-    for (int i = 1; i < points; i += FitStride)
+    for (int i = FirstFitted; i < points; i += FitStride)
         FFitLog.push_back(std::log(i * quefrencyStep));
     FFitDecibels.resize(FFitLog.size());
     FSlopes.reserve(FFitLog.size() * (FFitLog.size() - 1) / 2);
@@ -47,7 +47,7 @@ double TCepstrumProminence::Of(const std::vector<double>& power)
         FDecibels[i] = Decibels(power[i]);
     const std::size_t n = FFitLog.size();
     for (std::size_t i = 0; i < n; ++i)
-        FFitDecibels[i] = FDecibels[1 + i * FitStride];
+        FFitDecibels[i] = FDecibels[FirstFitted + i * FitStride];
     FSlopes.clear();
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j)

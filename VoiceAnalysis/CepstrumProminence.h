@@ -12,13 +12,16 @@
 // (nothing where it is below) between the periods of the pitch ceiling and
 // floor, improved by a parabola through it and its neighbours.
 //
-// One difference from Praat: the median slope is that of the pairs among
-// every FitStride-th point rather than among all of them, which moves the
-// prominence by hundredths of a dB at a fraction of the cost.
+// One difference from Praat: the line is fitted to every FitStride-th point
+// rather than to all of them (a sixteenth of the pairs), which moves the
+// prominence by hundredths of a dB.
 class TCepstrumProminence
 {
 public:
     static constexpr int FitStride = 4;
+    // The first point of the stride's: the zero quefrency, spread over the
+    // first five by the quefrency average, weighs in the fit as in Praat's.
+    static constexpr int FirstFitted = 3;
 
     // points: the cepstrum's length, quefrency 0 .. (points - 1) *
     // quefrencyStep seconds; the peak is looked for from 1 / ceilingHz to
