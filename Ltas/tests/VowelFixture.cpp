@@ -1,5 +1,7 @@
 #include "Ltas/tests/VowelFixture.h"
 
+#include "Ltas/tests/SoundFixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,7 +12,6 @@ namespace {
 
 constexpr int SincHalfLength = 24; // samples each side of a pulse
 constexpr double PeakShare = 8192; // a quarter of 16-bit full scale
-const std::vector<std::pair<double, double>> Formants{{700, 80}, {1220, 90}, {2600, 120}, {3300, 150}};
 
 // Adds a band-limited impulse at `at` samples (a Blackman-windowed sinc
 // cut below the Nyquist frequency).
@@ -28,20 +29,6 @@ void AddImpulse(std::vector<double>& samples, double at, double amplitude)
             ? 0
             : 0.42 - 0.5 * std::cos(2 * std::numbers::pi * w) + 0.08 * std::cos(4 * std::numbers::pi * w);
         samples[std::size_t(i)] += amplitude * sinc * window;
-    }
-}
-
-// A two-pole resonator at `hertz` of `bandwidth`, unity gain at 0 Hz.
-void Resonate(std::vector<double>& samples, int rate, double hertz, double bandwidth)
-{
-    const double r = std::exp(-std::numbers::pi * bandwidth / rate);
-    const double b = 2 * r * std::cos(2 * std::numbers::pi * hertz / rate), c = -r * r, a = 1 - b - c;
-    double y1 = 0, y2 = 0;
-    for (double& sample : samples) {
-        const double y = a * sample + b * y1 + c * y2;
-        y2 = y1;
-        y1 = y;
-        sample = y;
     }
 }
 
@@ -80,7 +67,7 @@ std::vector<double> SustainedVowel(const TVowelSpec& spec)
     std::vector<double> samples(length);
     for (std::size_t i = 0; i < length; ++i)
         samples[i] = voice[i] + noiseScale * noise[i];
-    for (const auto& [hertz, bandwidth] : Formants)
+    for (const auto& [hertz, bandwidth] : VowelA)
         Resonate(samples, spec.Rate, hertz, bandwidth);
     const auto fade = static_cast<std::size_t>(0.05 * spec.Rate);
     for (std::size_t i = 0; i < fade; ++i) {

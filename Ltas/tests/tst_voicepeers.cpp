@@ -71,10 +71,7 @@ std::map<QByteArray, double> PraatVoice(const QString& sound, const QTemporaryDi
 
 void WriteVowel(const QString& path, const TVowelSpec& spec)
 {
-    const std::vector<double> samples = SustainedVowel(spec);
-    WriteSound(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, spec.Rate, 1, spec.Seconds, [&](double t, int) {
-        return samples[std::min(samples.size() - 1, static_cast<std::size_t>(std::lround(t * spec.Rate)))];
-    });
+    WriteSamples(path, spec.Rate, SustainedVowel(spec));
 }
 
 // The command's measures of `sound` by CSV name; an empty text where it has none.
