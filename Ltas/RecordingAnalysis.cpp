@@ -8,7 +8,6 @@
 #include "Ltas/RecordingPitch.h"
 #include "Ltas/Resampler.h"
 #include "VoiceAnalysis/BlockSpectrum.h"
-#include "VoiceAnalysis/CepstralPeakProminence.h"
 #include "VoiceAnalysis/Harmonicity.h"
 #include "VoiceAnalysis/LtasAverage.h"
 #include "VoiceAnalysis/Vibrato.h"

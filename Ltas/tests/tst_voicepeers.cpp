@@ -208,11 +208,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("voice"); // espeak-ng's arguments
         QTest::newRow("English") << QStringList{QStringLiteral("-v"), QStringLiteral("en"),
-                                                QStringLiteral("The quick brown fox jumps over the lazy dog. A voice "
-                                                               "teacher listens to every vowel.")};
-        QTest::newRow("German, high")
-            << QStringList{QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-p"), QStringLiteral("80"),
-                           QStringLiteral("Die Sängerin übt jeden Morgen eine Stunde lang Tonleitern und Vokale.")};
+                                                QStringLiteral("The quick brown fox jumps over the lazy dog.")};
+        QTest::newRow("German, high") << QStringList{QStringLiteral("-v"), QStringLiteral("de"), QStringLiteral("-p"),
+                                                     QStringLiteral("80"),
+                                                     QStringLiteral(
+                                                         "Die Sängerin übt jeden Morgen eine Stunde lang Tonleitern.")};
     }
     void speechFollowsPraat()
     {
@@ -224,10 +224,11 @@ private slots:
         const QString sound = FDir.filePath(QStringLiteral("speech.wav"));
         QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), spoken} + voice));
         const QString noise = FDir.filePath(QStringLiteral("noise.wav"));
+        // -R: the same noise on every run.
         QVERIFY(Run(QStringLiteral("sox"),
-                    {spoken, noise, QStringLiteral("synth"), QStringLiteral("whitenoise"), QStringLiteral("vol"),
-                     QStringLiteral("0.001")}));
-        QVERIFY(Run(QStringLiteral("sox"), {QStringLiteral("-m"), spoken, noise, sound}));
+                    {QStringLiteral("-R"), spoken, noise, QStringLiteral("synth"), QStringLiteral("whitenoise"),
+                     QStringLiteral("vol"), QStringLiteral("0.001")}));
+        QVERIFY(Run(QStringLiteral("sox"), {QStringLiteral("-R"), QStringLiteral("-m"), spoken, noise, sound}));
         const std::pair<int, int> range{60, 400};
         const std::map<QByteArray, double> praat = PraatVoice(sound, FDir, range);
         std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, range);
