@@ -98,10 +98,11 @@ void TCepstralPeakProminence::smoothOldest()
     for (int q = 0; q < Points; ++q) {
         double sum = 0, weights = 0;
         for (int d = -QuefrencyNeighbours; d <= QuefrencyNeighbours; ++d) {
-            if (q + d < 0 || q + d >= Points)
+            const int at = q + d;
+            if (at < 0 || at >= Points)
                 continue;
             const double weight = std::abs(d) == QuefrencyNeighbours ? 0.5 : 1.0;
-            sum += weight * FSmoothed[std::size_t(q + d)];
+            sum += weight * FSmoothed[static_cast<std::size_t>(at)];
             weights += weight;
         }
         FQuefrencySmoothed[std::size_t(q)] = sum / weights;

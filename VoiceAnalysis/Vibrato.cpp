@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double LeastSwings = 3;
+constexpr std::size_t LeastSwings = 3;
 constexpr double SmoothingSeconds = 0.04; // the pitch's frame-to-frame unrest averaged out
 
 // The mean of the `width` values about each (fewer at the ends).
@@ -120,7 +120,7 @@ TVibrato TVibrato::Of(const TPitchContour& contour)
     TVibrato vibrato;
     if (contour.StepSeconds <= 0)
         return vibrato;
-    const auto shortest = static_cast<std::size_t>(std::ceil(LeastSwings / LowestHz / contour.StepSeconds));
+    const auto shortest = static_cast<std::size_t>(std::ceil(double(LeastSwings) / LowestHz / contour.StepSeconds));
     double seconds = 0, extentSum = 0;
     int count = 0;
     std::size_t i = 0;
