@@ -3,6 +3,8 @@
 #include "VoiceAnalysis/GlottalPulses.h"
 #include "VoiceAnalysis/Perturbation.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -35,7 +37,8 @@ TPulseInput::TResult TPulseInput::Finish(const QString& path, const TLtasOptions
                                          const TPitchContour& contour) const
 {
     TResult result;
-    if (contour.Hertz.empty() || contour.FloorHz <= 0)
+    // A pipe or a device gives its sound once.
+    if (contour.Hertz.empty() || contour.FloorHz <= 0 || !QFileInfo(path).isFile())
         return result;
     TBlockReader reader(path, options.FromSeconds, options.ToSeconds, options.Channel);
     const std::vector<TVoicedStretch> stretches = Stretches(contour, reader.RangeSeconds(), LongestStretchSeconds);

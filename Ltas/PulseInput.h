@@ -13,7 +13,8 @@
 // reading notes the signal's peak; once the pitch contour is known, Finish
 // reads the recording again and hands each voiced stretch, with a margin
 // each side, to TGlottalPulses and TPerturbation, holding no more than the
-// longest stretch (cut at LongestStretchSeconds) in memory.
+// longest stretch (cut at LongestStretchSeconds) in memory. A pipe or a
+// device, which cannot be read again, has no jitter and shimmer.
 class TPulseInput
 {
 public:

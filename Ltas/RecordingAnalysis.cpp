@@ -83,8 +83,9 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     // The pitch's frames fit what the reader hands on: whole blocks.
     const auto samples = static_cast<long long>(reader.RangeSeconds() * TBlockReader::SampleRate)
         / TBlockReader::BlockLength * TBlockReader::BlockLength;
-    std::unique_ptr<TRecordingPitch> pitch = options.NeedsPitch() ? std::make_unique<TRecordingPitch>(options, samples)
-                                                                  : nullptr;
+    std::unique_ptr<TRecordingPitch> pitch = options.NeedsPitch()
+        ? std::make_unique<TRecordingPitch>(options, path, samples)
+        : nullptr;
     std::unique_ptr<TCepstrumInput> cepstrum = measure ? std::make_unique<TCepstrumInput>() : nullptr;
     std::unique_ptr<TPulseInput> pulses = measure ? std::make_unique<TPulseInput>() : nullptr;
     std::unique_ptr<THarmonicity> harmonicity = measure
@@ -169,7 +170,7 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                 .arg(path)
                 .arg(std::lround(100.0 * double(file.FullScaleSamples()) / double(file.SamplesRead()))));
     if (pitch) {
-        result.Pitch = pitch->Finish(path, [&](double fraction) {
+        result.Pitch = pitch->Finish([&](double fraction) {
             if (showProgress)
                 progress.Show(0.5 + fraction / 2);
         });

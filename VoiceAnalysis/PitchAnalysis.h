@@ -24,8 +24,16 @@
 //   frames before the loudest moment then count as louder than Praat
 //   counts them); given the peak of an earlier reading it is Praat's.
 // - The path is settled stretch by stretch (see TPitchPath).
+// - Brent's search for a candidate's lag stops at a relative 1.5e-8, the
+//   precision at which the correlation's flat top still tells positions
+//   apart; Praat asks for 1e-10 and stops where its rounding lets it. The
+//   lags agree to 1e-6.
 // - A sinc interpolation cut to 2 lags at the end of the lag range is
 //   sinc, where Praat switches to a cubic.
+// - TPitchSettings::Refine off leaves the search out (Praat always searches).
+// - The transforms are this library's own in double precision (TQuickFourier).
+// - A ceiling above the Nyquist frequency is clipped before it sets the
+//   number of candidates kept (Praat clips it after).
 // - Sounds too short for one window give an empty contour (Praat refuses).
 //
 // Usage: construct with the settings, the rate and the sound's length in
@@ -47,7 +55,6 @@ public:
     // Of what was added: the largest distance from the mean, for a second
     // analysis of the same sound.
     double Peak() const;
-    long long SamplesAdded() const { return FAdded; }
 
     // The whole analysis of a sound held in memory.
     static TPitchContour Of(std::span<const double> samples, double sampleRate, const TPitchSettings& settings);

@@ -43,11 +43,6 @@ void AutocorrelationOf(TQuickFourier& fourier, std::vector<double>& lags)
         lags[k] = fourier.Output[k].Re;
 }
 
-double Log2(double value)
-{
-    return std::log2(value);
-}
-
 } // namespace
 
 TPitchCandidates::TPitchCandidates(const TPitchSettings& settings, double sampleRate)
@@ -59,8 +54,10 @@ TPitchCandidates::TPitchCandidates(const TPitchSettings& settings, double sample
     const double periods = settings.PeriodsPerWindow * (gauss ? 2 : 1);
     const double interpolationShare = crossCorrelation ? 1.0 : gauss ? 0.25 : 0.5;
     FBrentDepth = settings.VeryAccurate ? AccurateDepth : NormalDepth;
-    FMaxCandidates = std::max(settings.MaxCandidates, int(std::floor(settings.CeilingHz / settings.FloorHz)));
     FCeilingHz = std::min(settings.CeilingHz, sampleRate / 2);
+    // Room for a candidate at every multiple of the floor up to the ceiling
+    // (taken within the Nyquist frequency, where Praat takes it as given).
+    FMaxCandidates = std::max(settings.MaxCandidates, int(std::floor(FCeilingHz / settings.FloorHz)));
     FPeriodSamples = int(std::floor(sampleRate / settings.FloorHz));
     FHalfPeriodSamples = FPeriodSamples / 2 + 1;
     const int halfWindow = int(std::floor(periods / settings.FloorHz * sampleRate)) / 2 - 1;
@@ -231,13 +228,13 @@ void TPitchCandidates::pick(TPitchFrame& frame)
             // The weakest so far gives way, high pitches favoured.
             double weakest = 2;
             for (std::size_t i = 1; i < candidates.size(); ++i) {
-                const double local = candidates[i].Strength - octaveCost * Log2(floorHz / candidates[i].Hertz);
+                const double local = candidates[i].Strength - octaveCost * std::log2(floorHz / candidates[i].Hertz);
                 if (local < weakest) {
                     weakest = local;
                     place = i;
                 }
             }
-            if (strength - octaveCost * Log2(floorHz / hertz) <= weakest)
+            if (strength - octaveCost * std::log2(floorHz / hertz) <= weakest)
                 place = 0;
         }
         if (place != 0) {
@@ -245,6 +242,8 @@ void TPitchCandidates::pick(TPitchFrame& frame)
             FPeakLags[place] = lag;
         }
     }
+    if (!FSettings.Refine)
+        return;
     for (std::size_t i = 1; i < candidates.size(); ++i) {
         const int depth = candidates[i].Hertz > HighShare * FRate ? AccurateDepth : FBrentDepth;
         TCurvePeak peak = ImprovedMaximum(r, FPeakLags[i] + middle, depth);

@@ -38,9 +38,7 @@ public:
     // Throws std::invalid_argument when the window is under 4 samples long.
     TPitchCandidates(const TPitchSettings& settings, double sampleRate);
 
-    double SampleRate() const { return FRate; }
     double CeilingHz() const { return FCeilingHz; } // clipped to the Nyquist frequency
-    int MaxCandidates() const { return FMaxCandidates; }
     // The length Praat fits frames into a sound by: the window's, or for cc
     // one longest period more.
     double AnalysisSeconds() const;

@@ -8,6 +8,7 @@ TPitchSettings TPitchRange::FirstLook()
 {
     TPitchSettings settings = TPitchSettings::Autocorrelation(FirstLookFloorHz, FirstLookCeilingHz);
     settings.TimeStepSeconds = FirstLookStepSeconds;
+    settings.Refine = false;
     return settings;
 }
 

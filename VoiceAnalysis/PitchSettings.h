@@ -13,10 +13,14 @@ struct TPitchSettings
     TMethod Method = TMethod::Autocorrelation;
     double TimeStepSeconds = 0; // 0: a quarter of the window, PeriodsPerWindow / FloorHz / 4
     double FloorHz = 75;
-    double CeilingHz = 600;           // clipped to the Nyquist frequency
-    double PeriodsPerWindow = 3;      // of the floor's period; Praat's cc uses 1
-    int MaxCandidates = 15;           // raised to CeilingHz / FloorHz where that is more
-    bool VeryAccurate = false;        // ac: a Gaussian window twice as long; both: sinc over 700 lags
+    double CeilingHz = 600;      // clipped to the Nyquist frequency
+    double PeriodsPerWindow = 3; // of the floor's period; Praat's cc uses 1
+    int MaxCandidates = 15;      // raised to CeilingHz / FloorHz where that is more
+    bool VeryAccurate = false;   // ac: a Gaussian window twice as long; both: sinc over 700 lags
+    // Praat searches each candidate's lag on the interpolated correlation;
+    // without, the parabola's lag and first strength stand (a first look
+    // that needs only quartiles, at a third of the cost).
+    bool Refine = true;
     double SilenceThreshold = 0.03;   // of the recording's peak
     double VoicingThreshold = 0.45;   // correlation
     double OctaveCost = 0.01;         // per octave, favouring high candidates

@@ -11,25 +11,30 @@ constexpr double Pi = std::numbers::pi;
 // One side of the sum: the samples from `first` on, `step` apart (+1 or
 // -1), `count` of them; `distance` is the position's distance to the first
 // and `reach` the taper's half width. sin(pi d) / (pi d) alternates in sign
-// from sample to sample and the taper's cosine turns by a fixed angle, so
-// both follow by recurrence rather than a sine per sample.
+// from sample to sample, so one sine serves them all, and the taper's
+// cosine turns by a fixed angle: by recurrence, in two chains (the even and
+// the odd samples) that run side by side.
 double SideSum(std::span<const double> curve, int first, int step, int count, double distance, double reach)
 {
-    double angle = Pi * distance;
-    double halfSine = 0.5 * std::sin(angle);
-    const double taperStep = Pi / reach;
-    double taperCos = std::cos(angle / reach), taperSin = std::sin(angle / reach);
-    const double stepCos = std::cos(taperStep), stepSin = std::sin(taperStep);
-    double sum = 0;
-    for (int k = 0, index = first; k < count; ++k, index += step) {
-        sum += curve[std::size_t(index)] * halfSine / angle * (1.0 + taperCos);
-        angle += Pi;
-        const double nextCos = taperCos * stepCos - taperSin * stepSin;
-        taperSin = taperCos * stepSin + taperSin * stepCos;
-        taperCos = nextCos;
-        halfSine = -halfSine;
+    const double stepCos = std::cos(Pi / reach), stepSin = std::sin(Pi / reach);
+    double evenCos = std::cos(Pi * distance / reach), evenSin = std::sin(Pi * distance / reach);
+    double oddCos = evenCos * stepCos - evenSin * stepSin, oddSin = evenSin * stepCos + evenCos * stepSin;
+    const double turnCos = stepCos * stepCos - stepSin * stepSin, turnSin = 2 * stepSin * stepCos;
+    double even = 0, odd = 0;
+    int k = 0;
+    for (int index = first; k + 1 < count; k += 2, index += 2 * step) {
+        even += curve[std::size_t(index)] * (1.0 + evenCos) / (distance + k);
+        odd += curve[std::size_t(index + step)] * (1.0 + oddCos) / (distance + k + 1);
+        const double nextEven = evenCos * turnCos - evenSin * turnSin;
+        evenSin = evenCos * turnSin + evenSin * turnCos;
+        evenCos = nextEven;
+        const double nextOdd = oddCos * turnCos - oddSin * turnSin;
+        oddSin = oddCos * turnSin + oddSin * turnCos;
+        oddCos = nextOdd;
     }
-    return sum;
+    if (k < count)
+        even += curve[std::size_t(first + k * step)] * (1.0 + evenCos) / (distance + k);
+    return 0.5 * std::sin(Pi * distance) / Pi * (even - odd);
 }
 
 } // namespace
@@ -67,7 +72,9 @@ TCurvePeak ImprovedMaximum(std::span<const double> curve, int index, int depth)
     // Brent's minimisation of the negated curve over [index - 1, index + 1].
     const auto cost = [&](double x) { return -SincInterpolate(curve, x, depth); };
     constexpr double Golden = 0.3819660112501051; // (3 - sqrt 5) / 2
-    constexpr double Tolerance = 1e-10;
+    // Relative: the square root of the double precision, below which the
+    // curve is too flat at its top for its values to tell positions apart.
+    constexpr double Tolerance = 1.5e-8;
     constexpr int MostSteps = 60;
     double a = index - 1.0, b = index + 1.0;
     double x = index, w = x, v = x;

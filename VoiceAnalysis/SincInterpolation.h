@@ -15,5 +15,5 @@ struct TCurvePeak
 };
 
 // The maximum of the interpolated curve within one sample of the sample
-// `index`, found by Brent's method (to 1e-10 sample, as Praat).
+// `index`, found by Brent's method.
 TCurvePeak ImprovedMaximum(std::span<const double> curve, int index, int depth);

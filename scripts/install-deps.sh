@@ -45,7 +45,7 @@ test_packages=(
   locales
   pulseaudio pulseaudio-utils pavucontrol
   pipewire pipewire-pulse pipewire-bin wireplumber dbus
-  xvfb xauth xdotool x11-utils imagemagick sox espeak-ng praat
+  xvfb xauth xdotool x11-utils imagemagick sox espeak-ng praat flite
   openbox weston qt6-wayland
   libbenchmark-dev libxdamage-dev
   desktop-file-utils appstream lintian

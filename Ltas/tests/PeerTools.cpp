@@ -17,6 +17,19 @@ bool Run(const QString& program, const QStringList& arguments)
         && process.exitCode() == 0;
 }
 
+bool Speak(const QString& path, const QStringList& voice)
+{
+    return Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), path} + voice);
+}
+
+bool SpeakOnTheTelephone(const QString& path, const QStringList& voice, const QString& wide)
+{
+    return Speak(wide, voice)
+        && Run(QStringLiteral("sox"),
+               {wide, QStringLiteral("-r"), QStringLiteral("8000"), path, QStringLiteral("sinc"),
+                QStringLiteral("300-3400")});
+}
+
 QList<QList<QByteArray>> RunPraat(const char* text, const QString& sound, const QTemporaryDir& dir,
                                   const QStringList& arguments)
 {

@@ -305,18 +305,13 @@ private slots:
         QFile::remove(sound);
         switch (material) {
         case TMaterial::Speech:
-            QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), sound} + voice));
+            QVERIFY(Speak(sound, voice));
             break;
-        case TMaterial::Telephone: {
+        case TMaterial::Telephone:
             if (QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
                 QSKIP("sox is not installed (Debian package sox)");
-            const QString wide = FDir.filePath(QStringLiteral("wide.wav"));
-            QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), wide} + voice));
-            QVERIFY(Run(QStringLiteral("sox"),
-                        {wide, QStringLiteral("-r"), QStringLiteral("8000"), sound, QStringLiteral("sinc"),
-                         QStringLiteral("300-3400")}));
+            QVERIFY(SpeakOnTheTelephone(sound, voice, FDir.filePath(QStringLiteral("wide.wav"))));
             break;
-        }
         case TMaterial::Spoken:
             WriteSamples(sound, 44100,
                          Vowel(

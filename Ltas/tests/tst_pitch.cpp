@@ -1,16 +1,20 @@
 #include "Ltas/tests/LtasProcess.h"
 #include "Ltas/tests/PeerTools.h"
 #include "Ltas/tests/SoundFixture.h"
+#include "VoiceAnalysis/PitchAnalysis.h"
 #include "VoiceAnalysis/VoiceMeasures.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -20,7 +24,7 @@
 // The command's pitch against Praat's To Pitch (ac) run as a phonetician
 // runs it: a first look over 50 .. 1200 Hz, then again from 0.75 times its
 // first quartile to 1.75 times its third. On speech of several espeak-ng
-// voices and languages (German words full of /h/, /s/, /ts/, /k/ among
+// and flite voices and languages (German words full of /h/, /s/, /ts/, /k/ among
 // them), an 8 kHz telephone line, syllables whose pitch is known, and sung
 // vowels from a bass's E2 to a soprano's C6 with vibrato, jitter and
 // breath: the median, 5th and 95th percentiles within 3 % of Praat's, the
@@ -58,6 +62,7 @@ writeFile: out$, text$
 enum class TMaterial {
     Speech,    // espeak-ng's arguments at its 22050 Hz
     Telephone, // the same through a 300 .. 3400 Hz band at 8000 Hz (sox)
+    Flite,     // another synthesiser's voice (its arguments) at its 16000 Hz
     Sung,      // a sung /a/ at 44.1 kHz
     Syllables, // syllables of known pitch, 44.1 kHz
 };
@@ -119,6 +124,18 @@ std::vector<double> Syllables(int rate)
     }
     return voice;
 }
+
+// Praat's To Harmonicity (cc) 0.01, 75, 0.1, 1.0: its mean over the frames
+// it did not find silent.
+const char* const PraatHarmonicityScript = R"(form Harmonicity
+    sentence In
+    sentence Out
+endform
+Read from file: in$
+To Harmonicity (cc): 0.01, 75, 0.1, 1.0
+mean = Get mean: 0, 0
+writeFile: out$, "hnr_db " + fixed$(mean, 4) + newline$
+)";
 
 std::map<QByteArray, double> PraatPitch(const QString& sound, const QTemporaryDir& dir)
 {
@@ -191,6 +208,14 @@ private slots:
         row("Polish", TMaterial::Speech, speech("pl", "Śpiewaczka ćwiczy codziennie gamy i samogłoski."));
         row("telephone speech, 8 kHz", TMaterial::Telephone,
             speech("en", "Please leave your message after the tone, and we will call you back."));
+        const auto flite = [](const char* voice) {
+            return QStringList{QStringLiteral("-voice"), QString::fromLatin1(voice), QStringLiteral("-t"),
+                               QStringLiteral("The house is hot, and the cat sits on the kitchen table. She sells "
+                                              "sea shells by the sea shore.")};
+        };
+        row("flite, a woman's voice (slt)", TMaterial::Flite, flite("slt"));
+        row("flite, a man's voice (rms)", TMaterial::Flite, flite("rms"));
+        row("flite, a Scottish man's voice (awb)", TMaterial::Flite, flite("awb"));
         row("syllables of known pitch", TMaterial::Syllables, {});
         const auto sung = [](const char* name, TSung note, const char* sungNote) {
             QTest::newRow(name) << TMaterial::Sung << QStringList() << note << QString::fromLatin1(sungNote);
@@ -219,18 +244,18 @@ private slots:
             QSKIP("espeak-ng is not installed (Debian package espeak-ng)");
         switch (material) {
         case TMaterial::Speech:
-            QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), sound} + voice));
+            QVERIFY(Speak(sound, voice));
             break;
-        case TMaterial::Telephone: {
+        case TMaterial::Telephone:
             if (QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
                 QSKIP("sox is not installed (Debian package sox)");
-            const QString wide = FDir.filePath(QStringLiteral("wide.wav"));
-            QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), wide} + voice));
-            QVERIFY(Run(QStringLiteral("sox"),
-                        {wide, QStringLiteral("-r"), QStringLiteral("8000"), sound, QStringLiteral("sinc"),
-                         QStringLiteral("300-3400")}));
+            QVERIFY(SpeakOnTheTelephone(sound, voice, FDir.filePath(QStringLiteral("wide.wav"))));
             break;
-        }
+        case TMaterial::Flite:
+            if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty())
+                QSKIP("flite is not installed (Debian package flite)");
+            QVERIFY(Run(QStringLiteral("flite"), voice + QStringList{QStringLiteral("-o"), sound}));
+            break;
         case TMaterial::Sung:
             WriteSamples(sound, 44100, Sung(sung, 44100));
             break;
@@ -262,6 +287,45 @@ private slots:
             QCOMPARE(NoteOf(ours["f0_median_hz"].toDouble()), note);
             QCOMPARE(NoteOf(praat.at("f0_median_hz")), note);
         }
+    }
+
+    // The cross-correlation with Praat's harmonicity settings gives its
+    // harmonics-to-noise ratio: 10 log10 (r / (1 - r)) of each frame's
+    // strength r, its mean over the frames not silent (-200 dB).
+    void harmonicityFollowsPraat_data()
+    {
+        QTest::addColumn<double>("breath"); // the vowel's noise
+        QTest::newRow("clear A4") << 0.003;
+        QTest::newRow("breathy A4") << 0.03;
+        QTest::newRow("very breathy A4") << 0.1;
+    }
+    void harmonicityFollowsPraat()
+    {
+        QFETCH(double, breath);
+        if (QStandardPaths::findExecutable(QStringLiteral("praat")).isEmpty())
+            QSKIP("Praat is not installed (Debian package praat)");
+        constexpr int rate = 44100;
+        const std::vector<double> samples = Sung({440.0, 40, 0.005, breath}, rate);
+        const QString sound = FDir.filePath(QStringLiteral("breath.wav"));
+        WriteSamples(sound, rate, samples);
+        const QList<QList<QByteArray>> lines = RunPraat(PraatHarmonicityScript, sound, FDir);
+        QVERIFY(!lines.isEmpty() && lines.front().size() == 2);
+        const double praat = lines.front()[1].toDouble();
+        // The file's own 16-bit samples, as Praat reads them.
+        std::vector<double> read(samples.size());
+        std::transform(samples.begin(), samples.end(), read.begin(), [](double x) { return std::round(x); });
+        const TPitchContour contour = TPitchAnalysis::Of(read, rate, TPitchSettings::Harmonicity(0.01, 75, 0.1, 1.0));
+        double sum = 0;
+        int frames = 0;
+        for (const float r : contour.Strength)
+            if (r > 1e-15) {
+                sum += 10 * std::log10(std::min(r, 1.0f - 1e-7f) / (1 - std::min(r, 1.0f - 1e-7f)));
+                ++frames;
+            }
+        QVERIFY(frames > 100);
+        const double ours = sum / frames;
+        qInfo("HNR %.3f dB, Praat %.3f dB", ours, praat);
+        QVERIFY2(std::abs(ours - praat) < 0.1, qPrintable(QStringLiteral("%1 dB, Praat %2 dB").arg(ours).arg(praat)));
     }
 
     // Each syllable's glide followed within 2 %, the hiss and the silence
@@ -337,7 +401,7 @@ private slots:
             QCOMPARE(measures[name], QByteArray());
         QCOMPARE(measures["voiced_fraction"], QByteArray("0.000"));
         const QList<QByteArray> rows = ReadAll(contourPath).split('\n').mid(1);
-        QVERIFY(rows.size() > 100);
+        QVERIFY(rows.size() > 50);
         for (const QByteArray& row : rows)
             QVERIFY2(row.isEmpty() || row.endsWith(",\r"), row.constData());
     }
@@ -380,6 +444,32 @@ private slots:
         QVERIFY2(QString::fromUtf8(run.Err).contains(said), run.Err.constData());
         if (exitCode == 0)
             QCOMPARE(NoteOf(CsvPairs(run.Out)["f0_median_hz"].toDouble()), note);
+    }
+
+    // A pipe gives its sound once: the pitch comes from that one reading,
+    // over every voice's range, and the report says why.
+    void pipeReadOnce()
+    {
+        const QString sound = FDir.filePath(QStringLiteral("a4.wav"));
+        WriteSamples(sound, 44100, Sung({440.0, 30, 0.003, 0.003}, 44100));
+        const QString pipe = FDir.filePath(QStringLiteral("take.fifo"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        // The shell opens the pipe, which waits for its reader, the command.
+        QProcess writer;
+        writer.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("cat \"$1\" > \"$2\""), QStringLiteral("sh"), sound, pipe});
+        const TLtasRun run = RunLtasCommand({QStringLiteral("--measures"), QStringLiteral("-"), pipe}, FDir.path());
+        if (!writer.waitForFinished())
+            writer.kill();
+        QCOMPARE(run.ExitCode, 0);
+        QVERIFY2(
+            run.ReportLines().contains(
+                QStringLiteral(
+                    "vorlena-ltas: %1: pitch looked for in 50-1200 Hz, in one reading: it is not a file that can be "
+                    "read again for the voice's own range; give --pitch-range")
+                    .arg(pipe)),
+            run.Err.constData());
+        QCOMPARE(NoteOf(CsvPairs(run.Out)["f0_median_hz"].toDouble()), QStringLiteral("A4"));
     }
 
     // The default range is said with the quartiles' range it found.

@@ -1,3 +1,4 @@
+#include "VoiceAnalysis/HalfRate.h"
 #include "VoiceAnalysis/PitchAnalysis.h"
 #include "VoiceAnalysis/PitchRange.h"
 #include "VoiceAnalysis/SincInterpolation.h"
@@ -215,6 +216,39 @@ private slots:
         const double r = Quantile(strengths, 0.5);
         const double hnr = 10 * std::log10(r / (1 - r));
         QVERIFY2(hnr > 17 && hnr < 23, qPrintable(QString::number(hnr)));
+    }
+
+    // The first look's rate halving: the band below a third of the Nyquist
+    // frequency passes, what lies above the new Nyquist frequency is gone.
+    void halfRateKeepsTheLowBand_data()
+    {
+        QTest::addColumn<double>("hertz"); // at 16 kHz
+        QTest::addColumn<double>("leastDb");
+        QTest::addColumn<double>("mostDb");
+        QTest::newRow("200 Hz passes") << 200.0 << -0.1 << 0.1;
+        QTest::newRow("2500 Hz passes") << 2500.0 << -1.0 << 0.1;
+        QTest::newRow("5500 Hz is gone") << 5500.0 << -200.0 << -40.0;
+        QTest::newRow("7000 Hz is gone") << 7000.0 << -200.0 << -60.0;
+    }
+    void halfRateKeepsTheLowBand()
+    {
+        QFETCH(double, hertz);
+        QFETCH(double, leastDb);
+        QFETCH(double, mostDb);
+        std::vector<double> input(16000);
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i] = std::sin(2 * Pi * hertz * double(i) / Rate);
+        THalfRate half;
+        std::vector<double> output;
+        // In pieces of odd length, as blocks of a stream.
+        for (std::size_t i = 0; i < input.size(); i += 333)
+            half.Process(std::span(input).subspan(i, std::min<std::size_t>(333, input.size() - i)), output);
+        QCOMPARE(output.size(), input.size() / 2);
+        double power = 0;
+        for (std::size_t i = 100; i < output.size(); ++i)
+            power += output[i] * output[i] / double(output.size() - 100);
+        const double db = 10 * std::log10(power / 0.5);
+        QVERIFY2(db >= leastDb && db <= mostDb, qPrintable(QString::number(db)));
     }
 
     // Between samples of a band-limited curve the interpolation reads the
