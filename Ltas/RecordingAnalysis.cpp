@@ -1,12 +1,16 @@
 #include "Ltas/RecordingAnalysis.h"
 
 #include "Ltas/BlockReader.h"
+#include "Ltas/CepstrumInput.h"
 #include "Ltas/LtasError.h"
 #include "Ltas/ProgressLine.h"
+#include "Ltas/PulseInput.h"
 #include "Ltas/RecordingPitch.h"
 #include "Ltas/Resampler.h"
 #include "VoiceAnalysis/ChartSpectrum.h"
+#include "VoiceAnalysis/Harmonicity.h"
 #include "VoiceAnalysis/LtasAverage.h"
+#include "VoiceAnalysis/Vibrato.h"
 #include "VoiceAnalysis/VoiceSpectrum.h"
 #include "desktop/Terminal.h"
 
@@ -81,6 +85,11 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     std::unique_ptr<TRecordingPitch> pitch = options.NeedsPitch()
         ? std::make_unique<TRecordingPitch>(options, path, samples)
         : nullptr;
+    std::unique_ptr<TCepstrumInput> cepstrum = measure ? std::make_unique<TCepstrumInput>() : nullptr;
+    std::unique_ptr<TPulseInput> pulses = measure ? std::make_unique<TPulseInput>() : nullptr;
+    std::unique_ptr<THarmonicity> harmonicity = measure
+        ? std::make_unique<THarmonicity>(TBlockReader::SampleRate, samples)
+        : nullptr;
 
     // Takes analysed side by side share one progress line, the command's.
     const bool showProgress = !options.ManyTakes() && StandardErrorIsTerminal()
@@ -88,6 +97,12 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     TProgressLine progress(path);
     reader.ReadBlocks(
         [&](std::span<const double, TBlockReader::BlockLength> block) {
+            if (cepstrum)
+                cepstrum->Add(block);
+            if (harmonicity)
+                harmonicity->Add(block);
+            if (pulses)
+                pulses->Add(block);
             if (chart)
                 average.AddSpectrum(chart->Of(block));
             if ((!chart || voiceAverage) && voice.Add(block)) {
@@ -191,9 +206,19 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
                  [](double hertz) { return hertz > 0; });
     if (pitch && voicedPitch.empty())
         result.Report.append(QStringLiteral("no voice found in %1").arg(path));
-    if (measure)
+    if (measure) {
         result.Measures = TVoiceMeasures::Measure(PowerOf(voiceAverage ? *voiceAverage : average, bandPoints),
                                                   file.SampleRate() / 2.0, voicedPitch,
                                                   static_cast<long long>(result.Pitch.Hertz.size()));
+        auto& values = result.Measures->Values;
+        values[TVoiceMeasures::Cpps] = cepstrum->Finish();
+        values[TVoiceMeasures::Hnr] = harmonicity->Finish();
+        const TPulseInput::TResult perturbation = pulses->Finish(path, options, result.Pitch);
+        values[TVoiceMeasures::JitterLocal] = perturbation.JitterPct;
+        values[TVoiceMeasures::ShimmerLocal] = perturbation.ShimmerPct;
+        const TVibrato vibrato = TVibrato::Of(result.Pitch);
+        values[TVoiceMeasures::VibratoRate] = vibrato.RateHz;
+        values[TVoiceMeasures::VibratoExtent] = vibrato.ExtentCents;
+    }
     return result;
 }

@@ -30,6 +30,8 @@ struct TReportLayout
     static double LineUnits() { return TextUnits * 1.45; }
     // A part's heading and the gap under it.
     static double HeadingUnits() { return TextUnits * 1.5; }
-    // A measure's row: its line, the line of its meaning and a gap.
-    static double RowUnits() { return LineUnits() * (1.15 + SmallShare); }
+    // A measure's row: its line, then the smaller line of its meaning drawn
+    // a little into the first (its text ends 0.71 lines below it), so that
+    // the fifteen rows leave the pictures their readable size.
+    static double RowUnits() { return LineUnits() * (1 + 0.84 * SmallShare); }
 };

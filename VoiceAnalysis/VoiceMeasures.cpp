@@ -87,6 +87,17 @@ const std::array<TVoiceMeasures::TInfo, TVoiceMeasures::Count> TVoiceMeasures::I
     {"f0_p95_hz", "pitch 95th percentile (Hz)", 2, "The pitch only 5 in 100 voiced moments go above."},
     {"f0_median_note", "pitch median (note)", 0, "The median as the nearest note, with the cents from it."},
     {"voiced_fraction", "voiced fraction", 3, "The share of the recording where a voice sounds."},
+    {"cpps_db", "CPPS (dB)", 2,
+     "How far the voice's harmonics stand out of the noise in the cepstrum: lower in a breathy or hoarse voice."},
+    {"hnr_db", "harmonics-to-noise ratio (dB)", 2,
+     "The energy of the periodic part of the voice against its noise: lower in a breathy or hoarse voice."},
+    {"jitter_local_pct", "jitter, local (%)", 3,
+     "How much each period's length differs from the next one's: higher in a rough or unsteady voice."},
+    {"shimmer_local_pct", "shimmer, local (%)", 3,
+     "How much each period's loudness differs from the next one's: higher in a rough or breathy voice."},
+    {"vibrato_rate_hz", "vibrato rate (Hz)", 2, "How many times a second the pitch of a held note swings up and down."},
+    {"vibrato_extent_cents", "vibrato extent (cents)", 1,
+     "How far the pitch of a held note swings each side of its middle, in hundredths of a semitone."},
 }};
 
 TVoiceMeasures TVoiceMeasures::Measure(const std::vector<double>& power, double nyquistHz,

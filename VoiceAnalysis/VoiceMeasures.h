@@ -22,6 +22,12 @@ struct TVoiceMeasures
         PitchHigh,   // 95th percentile, Hz
         PitchNote,   // the median's nearest note: a name, not a number
         VoicedFraction,
+        Cpps,          // smoothed cepstral peak prominence, dB
+        Hnr,           // harmonics-to-noise ratio over the voiced frames, dB
+        JitterLocal,   // per cent
+        ShimmerLocal,  // per cent
+        VibratoRate,   // Hz
+        VibratoExtent, // half the peak-to-peak swing, cents
         Count
     };
     // What the CSV, the table and the report say of each measure, in TIndex

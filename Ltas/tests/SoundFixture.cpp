@@ -73,6 +73,19 @@ double Harmonics(double f0, double t, int count, double amplitude)
     return value;
 }
 
+void Resonate(std::vector<double>& samples, int rate, double hertz, double bandwidth)
+{
+    const double r = std::exp(-std::numbers::pi * bandwidth / rate);
+    const double b = 2 * r * std::cos(2 * std::numbers::pi * hertz / rate), c = -r * r, a = 1 - b - c;
+    double y1 = 0, y2 = 0;
+    for (double& sample : samples) {
+        const double y = a * sample + b * y1 + c * y2;
+        y2 = y1;
+        y1 = y;
+        sample = y;
+    }
+}
+
 std::vector<double> Vowel(int rate, double seconds, const std::function<double(double)>& f0, const TFormants& formants,
                           double breath)
 {
@@ -88,17 +101,8 @@ std::vector<double> Vowel(int rate, double seconds, const std::function<double(d
             value += std::sin(2 * std::numbers::pi * h * phase) / (h * h);
         samples[i] = value;
     }
-    for (const auto& [hertz, bandwidth] : formants) {
-        const double r = std::exp(-std::numbers::pi * bandwidth / rate);
-        const double b = 2 * r * std::cos(2 * std::numbers::pi * hertz / rate), c = -r * r, a = 1 - b - c;
-        double y1 = 0, y2 = 0;
-        for (double& sample : samples) {
-            const double y = a * sample + b * y1 + c * y2;
-            y2 = y1;
-            y1 = y;
-            sample = y;
-        }
-    }
+    for (const auto& [hertz, bandwidth] : formants)
+        Resonate(samples, rate, hertz, bandwidth);
     const auto fade = static_cast<std::size_t>(0.05 * rate);
     for (std::size_t i = 0; i < fade; ++i) {
         samples[i] *= double(i) / double(fade);

@@ -24,6 +24,9 @@ double HarmonicVoice(double hertz, double t);
 // a cascade of formant resonators (hertz, bandwidth), faded in and out over
 // 50 ms, its peak at a quarter of full scale.
 using TFormants = std::vector<std::pair<double, double>>;
+// A two-pole resonator at `hertz` of `bandwidth` over `samples`, unity gain
+// at 0 Hz.
+void Resonate(std::vector<double>& samples, int rate, double hertz, double bandwidth);
 std::vector<double> Vowel(int rate, double seconds, const std::function<double(double)>& f0, const TFormants& formants,
                           double breath = 0.003);
 // Writes 16-bit mono samples as a WAV file.

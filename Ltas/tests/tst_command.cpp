@@ -425,11 +425,23 @@ private slots:
             csv = file.readAll();
         }
         const QList<QByteArray> rows = csv.trimmed().split('\n');
-        QCOMPARE(rows.size(), 10);
+        const QByteArrayList names{"alpha_ratio_db",
+                                   "hammarberg_index_db",
+                                   "energy_ratio_2_4k_db",
+                                   "ltas_slope_db",
+                                   "f0_median_hz",
+                                   "f0_p5_hz",
+                                   "f0_p95_hz",
+                                   "f0_median_note",
+                                   "voiced_fraction",
+                                   "cpps_db",
+                                   "hnr_db",
+                                   "jitter_local_pct",
+                                   "shimmer_local_pct",
+                                   "vibrato_rate_hz",
+                                   "vibrato_extent_cents"};
+        QCOMPARE(rows.size(), names.size() + 1);
         QCOMPARE(rows[0].trimmed(), header);
-        const QByteArrayList names{"alpha_ratio_db", "hammarberg_index_db", "energy_ratio_2_4k_db",
-                                   "ltas_slope_db",  "f0_median_hz",        "f0_p5_hz",
-                                   "f0_p95_hz",      "f0_median_note",      "voiced_fraction"};
         QMap<QByteArray, QByteArrayList> values;
         for (int i = 0; i < names.size(); ++i) {
             const QByteArrayList fields = rows[i + 1].trimmed().split(',');
