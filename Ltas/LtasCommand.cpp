@@ -4,6 +4,7 @@
 #include "Ltas/LtasChart.h"
 #include "Ltas/LtasCsv.h"
 #include "Ltas/LtasError.h"
+#include "Ltas/LtasHelp.h"
 #include "Ltas/LtasOptions.h"
 #include "Ltas/LtasReport.h"
 #include "Ltas/MeasuresText.h"
