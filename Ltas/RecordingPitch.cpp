@@ -85,7 +85,7 @@ TPitchContour TRecordingPitch::Finish(const TProgress& onProgress)
     const double mean = FRead > 0 ? FSum / double(FRead) : 0;
     const double peak = std::max(FHighest - mean, mean - FLowest);
     if (FFirstLook) {
-        const TPitchContour firstLook = FFirstLook->Finish();
+        TPitchContour firstLook = FFirstLook->Finish();
         FFirstLook.reset();
         const std::optional<TPitchRange> voice = TPitchRange::OfVoice(firstLook);
         if (!voice) {

@@ -23,7 +23,7 @@ void THalfRate::Process(std::span<const double> input, std::vector<double>& outp
 {
     constexpr int middle = Taps / 2;
     for (const double sample : input) {
-        FHistory[std::size_t(FNext)] = FHistory[std::size_t(FNext + Taps)] = sample;
+        FHistory[std::size_t(FNext)] = FHistory[std::size_t(FNext) + std::size_t(Taps)] = sample;
         FNext = (FNext + 1) % Taps;
         if (++FSeen % 2 != 0)
             continue;
@@ -31,7 +31,7 @@ void THalfRate::Process(std::span<const double> input, std::vector<double>& outp
         // The centre tap and the odd distances from it; the even ones are 0.
         double sum = FTaps[middle] * window[middle];
         for (int k = 1; k <= middle; k += 2)
-            sum += FTaps[std::size_t(middle + k)] * (window[middle + k] + window[middle - k]);
+            sum += FTaps[std::size_t(middle) + std::size_t(k)] * (window[middle + k] + window[middle - k]);
         output.push_back(sum);
     }
 }

@@ -67,7 +67,7 @@ TPitchCandidates::TPitchCandidates(const TPitchSettings& settings, double sample
     FMaximumLag = std::min(int(std::floor(FWindowSamples / periods)) + 2, FWindowSamples);
     FInterpolationLags = int(std::floor(FWindowSamples * interpolationShare));
     FFrame.assign(std::size_t(FWindowSamples), 0.0);
-    FCorrelation.assign(std::size_t(2 * FInterpolationLags + 1), 0.0);
+    FCorrelation.assign(2 * std::size_t(FInterpolationLags) + 1, 0.0);
     FPeakLags.reserve(std::size_t(FMaxCandidates));
     if (crossCorrelation)
         return;
@@ -170,7 +170,8 @@ void TPitchCandidates::autocorrelation(std::span<const double> segment)
     for (int lag = 1; lag <= FInterpolationLags; ++lag) {
         const double value = lags[0] > 0 ? lags[std::size_t(lag)] / (lags[0] * FWindowCorrelation[std::size_t(lag)])
                                          : 0;
-        FCorrelation[std::size_t(middle + lag)] = FCorrelation[std::size_t(middle - lag)] = value;
+        FCorrelation[std::size_t(middle) + std::size_t(lag)] = FCorrelation[std::size_t(middle) - std::size_t(lag)] =
+            value;
     }
 }
 
@@ -197,7 +198,8 @@ void TPitchCandidates::crossCorrelation(std::span<const double> samples, long lo
             product += (amp[j] - mean) * (amp[j + lag] - mean);
         const double norm = sumX2 * sumY2;
         const double value = norm > 0 ? product / std::sqrt(norm) : 0;
-        FCorrelation[std::size_t(middle + lag)] = FCorrelation[std::size_t(middle - lag)] = value;
+        FCorrelation[std::size_t(middle) + std::size_t(lag)] = FCorrelation[std::size_t(middle) - std::size_t(lag)] =
+            value;
     }
 }
 
@@ -205,7 +207,10 @@ void TPitchCandidates::pick(TPitchFrame& frame)
 {
     const std::span<const double> r(FCorrelation);
     const int middle = FInterpolationLags;
-    const auto lagValue = [&](int lag) { return r[std::size_t(middle + lag)]; };
+    const auto lagValue = [&](int lag) {
+        const int at = middle + lag;
+        return r[std::size_t(at)];
+    };
     const double floorHz = FSettings.FloorHz, octaveCost = FSettings.OctaveCost;
     std::vector<TPitchCandidate>& candidates = frame.Candidates;
     FPeakLags.assign(1, 0);

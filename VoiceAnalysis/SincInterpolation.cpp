@@ -24,7 +24,8 @@ double SideSum(std::span<const double> curve, int first, int step, int count, do
     int k = 0;
     for (int index = first; k + 1 < count; k += 2, index += 2 * step) {
         even += curve[std::size_t(index)] * (1.0 + evenCos) / (distance + k);
-        odd += curve[std::size_t(index + step)] * (1.0 + oddCos) / (distance + k + 1);
+        const int next = index + step;
+        odd += curve[std::size_t(next)] * (1.0 + oddCos) / (distance + k + 1);
         const double nextEven = evenCos * turnCos - evenSin * turnSin;
         evenSin = evenCos * turnSin + evenSin * turnCos;
         evenCos = nextEven;
@@ -32,8 +33,10 @@ double SideSum(std::span<const double> curve, int first, int step, int count, do
         oddSin = oddCos * turnSin + oddSin * turnCos;
         oddCos = nextOdd;
     }
-    if (k < count)
-        even += curve[std::size_t(first + k * step)] * (1.0 + evenCos) / (distance + k);
+    if (k < count) {
+        const int last = first + k * step;
+        even += curve[std::size_t(last)] * (1.0 + evenCos) / (distance + k);
+    }
     return 0.5 * std::sin(Pi * distance) / Pi * (even - odd);
 }
 
