@@ -42,34 +42,34 @@ double Rms(const std::vector<double>& samples)
 
 } // namespace
 
-std::vector<double> SustainedVowel(const TVowelSpec& spec)
+std::vector<double> SustainedVowel(const TSyntheticVowel& vowel)
 {
-    std::mt19937 random(spec.Seed);
+    std::mt19937 random(vowel.Seed);
     std::normal_distribution<double> normal(0.0, 1.0);
     // Independent normal deviations of spread s differ between neighbours by
     // 2 s / sqrt(pi) on average.
     const double spread = std::sqrt(std::numbers::pi) / 2 / 100;
-    const auto length = static_cast<std::size_t>(spec.Seconds * spec.Rate);
+    const auto length = static_cast<std::size_t>(vowel.Seconds * vowel.Rate);
     std::vector<double> voice(length, 0.0);
-    for (double t = 0.005; t < spec.Seconds;) {
-        const double cents = spec.VibratoCents * std::sin(2 * std::numbers::pi * spec.VibratoHz * t);
-        const double period = 1 / (spec.PitchHz * std::pow(2.0, cents / 1200));
-        const double amplitude = 1 + spec.ShimmerPct * spread * normal(random);
-        AddImpulse(voice, t * spec.Rate, amplitude);
-        t += period * (1 + spec.JitterPct * spread * normal(random));
+    for (double t = 0.005; t < vowel.Seconds;) {
+        const double cents = vowel.VibratoCents * std::sin(2 * std::numbers::pi * vowel.VibratoHz * t);
+        const double period = 1 / (vowel.PitchHz * std::pow(2.0, cents / 1200));
+        const double amplitude = 1 + vowel.ShimmerPct * spread * normal(random);
+        AddImpulse(voice, t * vowel.Rate, amplitude);
+        t += period * (1 + vowel.JitterPct * spread * normal(random));
     }
     // The glottal source's fall of 12 dB an octave: two poles at 100 Hz.
-    Resonate(voice, spec.Rate, 0, 2 * 100);
+    Resonate(voice, vowel.Rate, 0, 2 * 100);
     std::vector<double> noise(length);
     for (double& sample : noise)
         sample = normal(random);
-    const double noiseScale = Rms(voice) / Rms(noise) * std::pow(10.0, -spec.NoiseDb / 20);
+    const double noiseScale = Rms(voice) / Rms(noise) * std::pow(10.0, -vowel.NoiseDb / 20);
     std::vector<double> samples(length);
     for (std::size_t i = 0; i < length; ++i)
         samples[i] = voice[i] + noiseScale * noise[i];
     for (const auto& [hertz, bandwidth] : VowelA)
-        Resonate(samples, spec.Rate, hertz, bandwidth);
-    const auto fade = static_cast<std::size_t>(0.05 * spec.Rate);
+        Resonate(samples, vowel.Rate, hertz, bandwidth);
+    const auto fade = static_cast<std::size_t>(0.05 * vowel.Rate);
     for (std::size_t i = 0; i < fade; ++i) {
         samples[i] *= double(i) / double(fade);
         samples[length - 1 - i] *= double(i) / double(fade);

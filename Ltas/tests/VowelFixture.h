@@ -8,7 +8,7 @@
 // shimmer asked for; breath noise under the voice; a vibrato. The glottal
 // pulses (a band-limited impulse at each period's start, its fraction of a
 // sample kept) fall 12 dB an octave and pass through the vowel's formants.
-struct TVowelSpec
+struct TSyntheticVowel
 {
     int Rate = 44100;   // Hz
     double Seconds = 2; // faded in and out over 50 ms
@@ -21,6 +21,6 @@ struct TVowelSpec
     unsigned Seed = 1;
 };
 
-// The vowel /a/ as TVowelSpec says, its peak at a quarter of full scale, in
+// The vowel /a/ sung with what `vowel` holds, its peak at a quarter of full scale, in
 // 16-bit sample units.
-std::vector<double> SustainedVowel(const TVowelSpec& spec);
+std::vector<double> SustainedVowel(const TSyntheticVowel& vowel);

@@ -69,9 +69,9 @@ std::map<QByteArray, double> PraatVoice(const QString& sound, const QTemporaryDi
     return measures;
 }
 
-void WriteVowel(const QString& path, const TVowelSpec& spec)
+void WriteVowel(const QString& path, const TSyntheticVowel& vowel)
 {
-    WriteSamples(path, spec.Rate, SustainedVowel(spec));
+    WriteSamples(path, vowel.Rate, SustainedVowel(vowel));
 }
 
 // The command's measures of `sound` by CSV name; an empty text where it has none.
@@ -95,7 +95,7 @@ std::map<QByteArray, QByteArray> CommandMeasures(const QString& sound, const QTe
 
 } // namespace
 
-Q_DECLARE_METATYPE(TVowelSpec)
+Q_DECLARE_METATYPE(TSyntheticVowel)
 
 class TestVoicePeers : public QObject
 {
@@ -110,15 +110,15 @@ private slots:
 
     void clinicMeasuresFollowPraat_data()
     {
-        QTest::addColumn<TVowelSpec>("spec");
+        QTest::addColumn<TSyntheticVowel>("vowel");
         const auto row = [](const char* name, double pitchHz, double jitter, double shimmer, double noiseDb, int rate) {
-            TVowelSpec spec;
-            spec.PitchHz = pitchHz;
-            spec.JitterPct = jitter;
-            spec.ShimmerPct = shimmer;
-            spec.NoiseDb = noiseDb;
-            spec.Rate = rate;
-            QTest::newRow(name) << spec;
+            TSyntheticVowel vowel;
+            vowel.PitchHz = pitchHz;
+            vowel.JitterPct = jitter;
+            vowel.ShimmerPct = shimmer;
+            vowel.NoiseDb = noiseDb;
+            vowel.Rate = rate;
+            QTest::newRow(name) << vowel;
         };
         row("bass, steady, little noise", 98, 0.2, 1, 40, 44100);
         row("baritone, rough", 130, 1, 4, 30, 48000);
@@ -129,12 +129,12 @@ private slots:
     }
     void clinicMeasuresFollowPraat()
     {
-        QFETCH(TVowelSpec, spec);
+        QFETCH(TSyntheticVowel, vowel);
         const QString sound = FDir.filePath(QStringLiteral("vowel.wav"));
-        WriteVowel(sound, spec);
-        const std::map<QByteArray, double> praat = PraatVoice(sound, FDir, RangeOf(spec.PitchHz));
+        WriteVowel(sound, vowel);
+        const std::map<QByteArray, double> praat = PraatVoice(sound, FDir, RangeOf(vowel.PitchHz));
         QVERIFY(praat.count("cpps_db"));
-        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(spec.PitchHz));
+        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(vowel.PitchHz));
         QVERIFY(!ours["cpps_db"].isEmpty());
         QVERIFY(!ours["hnr_db"].isEmpty());
         const double cpps = ours["cpps_db"].toDouble(), hnr = ours["hnr_db"].toDouble();
@@ -172,15 +172,15 @@ private slots:
         std::vector<std::pair<double, double>> series, hnrSeries; // ours, Praat's
         QString figures;
         for (const double noiseDb : {40.0, 25.0, 15.0, 5.0}) {
-            TVowelSpec spec;
-            spec.PitchHz = pitchHz;
-            spec.JitterPct = 0.5;
-            spec.ShimmerPct = 2;
-            spec.NoiseDb = noiseDb;
+            TSyntheticVowel vowel;
+            vowel.PitchHz = pitchHz;
+            vowel.JitterPct = 0.5;
+            vowel.ShimmerPct = 2;
+            vowel.NoiseDb = noiseDb;
             const QString sound = FDir.filePath(QStringLiteral("breath.wav"));
-            WriteVowel(sound, spec);
-            const std::map<QByteArray, double> praat = PraatVoice(sound, FDir, RangeOf(spec.PitchHz));
-            std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(spec.PitchHz));
+            WriteVowel(sound, vowel);
+            const std::map<QByteArray, double> praat = PraatVoice(sound, FDir, RangeOf(vowel.PitchHz));
+            std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(vowel.PitchHz));
             QVERIFY(praat.count("cpps_db"));
             QVERIFY(!ours["cpps_db"].isEmpty());
             QVERIFY(!ours["hnr_db"].isEmpty());
@@ -271,17 +271,17 @@ private slots:
         QFETCH(double, rateHz);
         QFETCH(double, extentCents);
         QFETCH(double, jitterPct);
-        TVowelSpec spec;
-        spec.Seconds = 3;
-        spec.PitchHz = pitchHz;
-        spec.VibratoHz = rateHz;
-        spec.VibratoCents = extentCents;
-        spec.JitterPct = jitterPct;
-        spec.ShimmerPct = 2;
-        spec.NoiseDb = 30;
+        TSyntheticVowel vowel;
+        vowel.Seconds = 3;
+        vowel.PitchHz = pitchHz;
+        vowel.VibratoHz = rateHz;
+        vowel.VibratoCents = extentCents;
+        vowel.JitterPct = jitterPct;
+        vowel.ShimmerPct = 2;
+        vowel.NoiseDb = 30;
         const QString sound = FDir.filePath(QStringLiteral("sung.wav"));
-        WriteVowel(sound, spec);
-        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(spec.PitchHz));
+        WriteVowel(sound, vowel);
+        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(vowel.PitchHz));
         const QString figures = QStringLiteral("rate %1 Hz, extent %2 cents")
                                     .arg(QString::fromLatin1(ours["vibrato_rate_hz"]))
                                     .arg(QString::fromLatin1(ours["vibrato_extent_cents"]));
