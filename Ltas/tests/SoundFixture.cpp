@@ -18,10 +18,8 @@
 
 double HarmonicVoice(double hertz, double t)
 {
-    double value = 0;
-    for (int h = 1; h * hertz < 5000; ++h)
-        value += 6000.0 / h * std::sin(2 * std::numbers::pi * hertz * h * t);
-    return value;
+    // Every harmonic below 5 kHz.
+    return Harmonics(hertz, t, int(std::ceil(5000 / hertz)) - 1, 6000);
 }
 
 void WriteSound(const QString& path, int format, int rate, int channels, double seconds, const TSignal& signal)
