@@ -29,6 +29,8 @@ public:
 
     // Length of the range in seconds of the file.
     double RangeSeconds() const;
+    // The file's frame the range starts at.
+    sf_count_t FirstFrame() const { return FFirst; }
     // Decodes and converts the range, handing every block to onBlock in
     // order and reporting progress after each chunk read; returns the number
     // of blocks.

@@ -10,20 +10,21 @@ constexpr double FullScale = 32768; // the blocks' 16-bit sample units
 
 TCepstrumInput::TCepstrumInput()
     : FResampler(TBlockReader::SampleRate, TCepstralPeakProminence::SampleRate)
-    , FBlock(TBlockReader::BlockLength)
 {
 }
 
-void TCepstrumInput::Add(std::span<const double, TBlockReader::BlockLength> block)
+void TCepstrumInput::Add(std::span<const double> samples)
 {
     // The cepstrum takes 1 at full scale.
-    std::transform(block.begin(), block.end(), FBlock.begin(), [](double sample) { return float(sample / FullScale); });
+    FBlock.resize(samples.size());
+    std::transform(samples.begin(), samples.end(), FBlock.begin(),
+                   [](double sample) { return float(sample / FullScale); });
     FConverted.clear();
     FResampler.Process(FBlock, FConverted);
     FProminence.Add(FConverted);
 }
 
-std::optional<double> TCepstrumInput::Finish()
+TFrameMean TCepstrumInput::Finish()
 {
     FConverted.clear();
     FResampler.Flush(FConverted);

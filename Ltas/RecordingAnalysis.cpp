@@ -1,18 +1,20 @@
 #include "Ltas/RecordingAnalysis.h"
 
 #include "Ltas/BlockReader.h"
-#include "Ltas/CepstrumInput.h"
 #include "Ltas/LtasError.h"
+#include "Ltas/MeasuredPieces.h"
+#include "Ltas/PieceMeasures.h"
 #include "Ltas/ProgressLine.h"
 #include "Ltas/PulseInput.h"
 #include "Ltas/RecordingPitch.h"
 #include "Ltas/Resampler.h"
 #include "VoiceAnalysis/ChartSpectrum.h"
-#include "VoiceAnalysis/Harmonicity.h"
 #include "VoiceAnalysis/LtasAverage.h"
 #include "VoiceAnalysis/Vibrato.h"
 #include "VoiceAnalysis/VoiceSpectrum.h"
 #include "desktop/Terminal.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -85,11 +87,10 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     std::unique_ptr<TRecordingPitch> pitch = options.NeedsPitch()
         ? std::make_unique<TRecordingPitch>(options, path, samples)
         : nullptr;
-    std::unique_ptr<TCepstrumInput> cepstrum = measure ? std::make_unique<TCepstrumInput>() : nullptr;
+    const TMeasuredPieces pieces(samples, file.SampleRate(), QFileInfo(path).isFile());
+    std::unique_ptr<TPieceMeasures> frameMeasures = measure ? std::make_unique<TPieceMeasures>(pieces, samples)
+                                                            : nullptr;
     std::unique_ptr<TPulseInput> pulses = measure ? std::make_unique<TPulseInput>() : nullptr;
-    std::unique_ptr<THarmonicity> harmonicity = measure
-        ? std::make_unique<THarmonicity>(TBlockReader::SampleRate, samples)
-        : nullptr;
 
     // Takes analysed side by side share one progress line, the command's.
     const bool showProgress = !options.ManyTakes() && StandardErrorIsTerminal()
@@ -97,10 +98,8 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     TProgressLine progress(path);
     reader.ReadBlocks(
         [&](std::span<const double, TBlockReader::BlockLength> block) {
-            if (cepstrum)
-                cepstrum->Add(block);
-            if (harmonicity)
-                harmonicity->Add(block);
+            if (frameMeasures)
+                frameMeasures->Add(block);
             if (pulses)
                 pulses->Add(block);
             if (chart)
@@ -207,13 +206,16 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     if (pitch && voicedPitch.empty())
         result.Report.append(QStringLiteral("no voice found in %1").arg(path));
     if (measure) {
+        if (!pieces.Whole())
+            result.Report.append(QStringLiteral("%1: %2").arg(path, pieces.Text(result.Seconds)));
         result.Measures = TVoiceMeasures::Measure(PowerOf(voiceAverage ? *voiceAverage : average, bandPoints),
                                                   file.SampleRate() / 2.0, voicedPitch,
                                                   static_cast<long long>(result.Pitch.Hertz.size()));
         auto& values = result.Measures->Values;
-        values[TVoiceMeasures::Cpps] = cepstrum->Finish();
-        values[TVoiceMeasures::Hnr] = harmonicity->Finish();
-        const TPulseInput::TResult perturbation = pulses->Finish(path, options, result.Pitch);
+        const TPieceMeasures::TResult frames = frameMeasures->Finish();
+        values[TVoiceMeasures::Cpps] = frames.CppsDb;
+        values[TVoiceMeasures::Hnr] = frames.HnrDb;
+        const TPulseInput::TResult perturbation = pulses->Finish(path, options, result.Pitch, pieces);
         values[TVoiceMeasures::JitterLocal] = perturbation.JitterPct;
         values[TVoiceMeasures::ShimmerLocal] = perturbation.ShimmerPct;
         const TVibrato vibrato = TVibrato::Of(result.Pitch);

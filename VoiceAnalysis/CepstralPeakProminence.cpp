@@ -107,8 +107,7 @@ void TCepstralPeakProminence::smoothOldest()
         }
         FQuefrencySmoothed[std::size_t(q)] = sum / weights;
     }
-    FSum += FProminence.Of(FQuefrencySmoothed);
-    ++FWindows;
+    FProminences.Add(FProminence.Of(FQuefrencySmoothed));
     dropOldest();
 }
 
@@ -122,11 +121,9 @@ void TCepstralPeakProminence::dropOldest()
     }
 }
 
-std::optional<double> TCepstralPeakProminence::Finish()
+TFrameMean TCepstralPeakProminence::Finish()
 {
     while (FNextSmoothed < FCepstra.size())
         smoothOldest();
-    if (FWindows == 0)
-        return std::nullopt;
-    return FSum / double(FWindows);
+    return FProminences;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "VoiceAnalysis/CepstrumProminence.h"
+#include "VoiceAnalysis/FrameMean.h"
 #include "VoiceAnalysis/QuickFourier.h"
 
 #include <deque>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,9 +44,9 @@ public:
     // file: the level moves the prominence by a few hundredths of a dB (through the
     // zero quefrency, as in Praat), so it is taken in Praat's unit.
     void Add(std::span<const float> samples);
-    // The mean prominence in dB over every window of the samples added,
-    // once the last is in; empty when they fill no window.
-    std::optional<double> Finish();
+    // The prominences in dB of the windows of the samples added, once the
+    // last is in: their mean, empty when they fill no window.
+    TFrameMean Finish();
 
 private:
     void analyseWindow();
@@ -64,7 +64,6 @@ private:
     std::size_t FNextSmoothed = 0;
     std::vector<double> FSmoothed;
     std::vector<double> FQuefrencySmoothed;
-    double FSum = 0;
-    long long FWindows = 0;     // whose prominence is taken
+    TFrameMean FProminences;    // of the windows whose prominence is taken
     long long FWindowsSeen = 0; // smoothed or passed over
 };

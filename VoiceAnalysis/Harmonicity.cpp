@@ -21,19 +21,15 @@ void THarmonicity::Add(std::span<const double> samples)
     FAnalysis.Add(samples);
 }
 
-std::optional<double> THarmonicity::Finish()
+TFrameMean THarmonicity::Finish()
 {
     const TPitchContour contour = FAnalysis.Finish();
-    double sum = 0;
-    long long voiced = 0;
+    TFrameMean voiced;
     for (std::size_t i = 0; i < contour.Hertz.size(); ++i) {
         if (contour.Hertz[i] <= 0)
             continue;
         const double r = contour.Strength[i];
-        sum += r <= 1e-15 ? NoneDb : r > Certain ? CertainDb : 10 * std::log10(r / (1 - r));
-        ++voiced;
+        voiced.Add(r <= 1e-15 ? NoneDb : r > Certain ? CertainDb : 10 * std::log10(r / (1 - r)));
     }
-    if (voiced == 0)
-        return std::nullopt;
-    return sum / double(voiced);
+    return voiced;
 }

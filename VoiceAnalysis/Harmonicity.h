@@ -1,8 +1,8 @@
 #pragma once
 
+#include "VoiceAnalysis/FrameMean.h"
 #include "VoiceAnalysis/PitchAnalysis.h"
 
-#include <optional>
 #include <span>
 
 // The harmonics-to-noise ratio of a recording as Praat's To Harmonicity
@@ -24,8 +24,8 @@ public:
     THarmonicity(double sampleRate, long long totalSamples);
 
     void Add(std::span<const double> samples);
-    // The mean in dB once the last samples are in; empty with no voiced frame.
-    std::optional<double> Finish();
+    // The voiced frames' ratios in dB once the last samples are in.
+    TFrameMean Finish();
 
 private:
     TPitchAnalysis FAnalysis;

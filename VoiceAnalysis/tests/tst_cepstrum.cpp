@@ -30,7 +30,7 @@ std::optional<double> Cpps(const std::vector<float>& samples, std::size_t piece)
     TCepstralPeakProminence cpps;
     for (std::size_t i = 0; i < samples.size(); i += piece)
         cpps.Add(std::span<const float>(samples).subspan(i, std::min(piece, samples.size() - i)));
-    return cpps.Finish();
+    return cpps.Finish().Mean();
 }
 
 } // namespace
