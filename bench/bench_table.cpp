@@ -20,18 +20,20 @@
 // Many takes in one run, side by side in one benchmark run: the built
 // command's --table over 200 takes of 30 s on every core, against one Praat
 // script computing the same measures (To Ltas and its band levels, slope and
-// maxima; To Pitch and its quantiles and voiced frames) over the same takes.
+// maxima; To Pitch twice, its quantiles and voiced frames; CPPS, HNR, jitter
+// and shimmer) over three of the same takes, its time counted per take.
 // Counters: wall and CPU seconds ("wall_s", "cpu_s"), the cores the command
 // kept busy ("use": CPU / (wall x jobs), the goal at least 0.8), peak memory
 // ("peak_mb", the goal "mb_goal" = 60 + 30 per job) and, on Praat's row, how
-// many times longer Praat took than the run on every core ("x_slower", the
-// goal at least 20). A second run with half as many jobs shows what the free
+// many times longer Praat would take for the 200 takes than the run on every
+// core ("x_slower", the goal at least 20). A second run with half as many jobs shows what the free
 // cores do where other work shares the machine.
 namespace {
 
 constexpr int TakeCount = 200;
 constexpr double TakeSeconds = 30;
 constexpr int TakeRate = 44100; // Hz, as most recorders write
+constexpr int PraatTakes = 3;
 constexpr int TableLength = 4096;
 
 // 200 sung takes, 16-bit mono: each a held note of its own pitch (100 to
@@ -75,7 +77,10 @@ const std::vector<std::string>& Takes()
     return takes;
 }
 
-// The script: for each take of a list, what --table writes of it.
+// The script: for each take of a list, what --table writes of it but the
+// vibrato, which Praat has no command for: the spectrum's measures, the
+// pitch over every voice's range and again within the voice's own, and the
+// clinic's measures as the command takes them.
 std::string PraatScript(const std::vector<std::string>& takes)
 {
     static QTemporaryDir dir;
@@ -102,15 +107,34 @@ std::string PraatScript(const std::vector<std::string>& takes)
                  "    ratio = Get slope: 0, 2000, 2000, 4000, \"energy\"\n"
                  "    slope = Get slope: 0, 1000, 1000, 4000, \"energy\"\n"
                  "    selectObject: sound\n"
-                 "    pitch = To Pitch: 0, 75, 600\n"
+                 "    look = To Pitch: 0, 50, 1200\n"
+                 "    q1 = Get quantile: 0, 0, 0.25, \"Hertz\"\n"
+                 "    q3 = Get quantile: 0, 0, 0.75, \"Hertz\"\n"
+                 "    floor = 0.75 * q1\n"
+                 "    ceiling = 1.75 * q3\n"
+                 "    selectObject: sound\n"
+                 "    pitch = To Pitch: 0, floor, ceiling\n"
                  "    median = Get quantile: 0, 0, 0.5, \"Hertz\"\n"
                  "    low = Get quantile: 0, 0, 0.05, \"Hertz\"\n"
                  "    high = Get quantile: 0, 0, 0.95, \"Hertz\"\n"
                  "    voiced = Count voiced frames\n"
                  "    frames = Get number of frames\n"
+                 "    selectObject: sound\n"
+                 "    cepstrogram = To PowerCepstrogram: 60, 0.002, 5000, 50\n"
+                 "    cpps = Get CPPS: \"no\", 0.01, 0.001, 60, 330, 0.05, \"parabolic\", 0.001, 0, "
+                 "\"Exponential decay\", \"Robust slow\"\n"
+                 "    selectObject: sound\n"
+                 "    harmonicity = To Harmonicity (cc): 0.01, 75, 0.1, 1.0\n"
+                 "    hnr = Get mean: 0, 0\n"
+                 "    selectObject: sound\n"
+                 "    pulses = To PointProcess (periodic, cc): floor, ceiling\n"
+                 "    jitter = Get jitter (local): 0, 0, 0.0001, 0.02, 1.3\n"
+                 "    selectObject: sound, pulses\n"
+                 "    shimmer = Get shimmer (local): 0, 0, 0.0001, 0.02, 1.3, 1.6\n"
                  "    appendInfoLine: file$, \",\", duration, \",\", alpha, \",\", hammarberg, \",\", ratio, \",\", "
-                 "slope, \",\", median, \",\", low, \",\", high, \",\", voiced / frames\n"
-                 "    removeObject: sound, ltas, pitch\n"
+                 "slope, \",\", median, \",\", low, \",\", high, \",\", voiced / frames, \",\", cpps, \",\", hnr, "
+                 "\",\", jitter * 100, \",\", shimmer * 100\n"
+                 "    removeObject: sound, ltas, look, pitch, cepstrogram, harmonicity, pulses\n"
                  "endfor\n");
     return script.fileName().toStdString();
 }
@@ -143,7 +167,13 @@ void BM_Takes(benchmark::State& state)
             state.SkipWithError("praat is not installed");
             return;
         }
-        command = InOwnHome({"praat", "--run", PraatScript(takes)});
+        // Praat takes minutes a take, mostly for CPPS ("Robust slow"), so it
+        // runs over a few takes spread over the pitches and its time is
+        // counted per take.
+        std::vector<std::string> some;
+        for (int i = 0; i < PraatTakes; ++i)
+            some.push_back(takes[std::size_t(i * (TakeCount - 1) / (PraatTakes - 1))]);
+        command = InOwnHome({"praat", "--run", PraatScript(some)});
     }
     const std::optional<TChildUsage> run = RunEachIteration(state, command, &TChildUsage::WallSeconds);
     if (!run)
@@ -158,8 +188,11 @@ void BM_Takes(benchmark::State& state)
         state.counters["jobs"] = jobs;
         state.counters["use"] = usage.CpuSeconds / (usage.WallSeconds * jobs);
         state.counters["mb_goal"] = 60.0 + 30.0 * std::min(jobs, TakeCount);
-    } else if (TableWallSeconds > 0) {
-        state.counters["x_slower"] = usage.WallSeconds / TableWallSeconds;
+    } else {
+        state.counters["takes"] = PraatTakes;
+        state.counters["s_per_take"] = usage.WallSeconds / PraatTakes;
+        if (TableWallSeconds > 0)
+            state.counters["x_slower"] = usage.WallSeconds / PraatTakes * TakeCount / TableWallSeconds;
     }
 }
 
