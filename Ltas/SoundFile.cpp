@@ -22,6 +22,80 @@ constexpr float FullScaleMagnitude = 32767.0f / 32768.0f;
 
 std::mutex OpenMutex; // one sf_open at a time
 
+// What a chunk's samples say of the recording. The sums run in Lanes
+// independent parts, so the loop keeps several in flight (or in one vector
+// register) instead of waiting on one long chain of additions; a chunk of
+// MostSamples keeps each part's float sum to about 1e-4 of the whole.
+constexpr std::size_t Lanes = 8;
+
+struct TChunkStats
+{
+    bool Refused = false;    // a sample not a number, infinite, or past MostFullScales
+    long long FullScale = 0; // samples at full scale
+    long long NonZero = 0;
+    double Squares = 0;
+};
+
+TChunkStats StatsOf(const float* samples, std::size_t count, std::size_t stride)
+{
+    std::array<float, Lanes> squares{};
+    std::array<int, Lanes> refused{}, fullScale{}, nonZero{};
+    const auto add = [&](std::size_t lane, float sample) {
+        const float magnitude = std::abs(sample);
+        // Also true for NaN; the sample is named off this loop.
+        refused[lane] |= int(!(magnitude <= TSoundFile::MostFullScales));
+        fullScale[lane] += int(magnitude >= FullScaleMagnitude);
+        nonZero[lane] += int(sample != 0.0f);
+        squares[lane] += sample * sample;
+    };
+    std::size_t i = 0;
+    for (; i + Lanes <= count; i += Lanes)
+        for (std::size_t lane = 0; lane < Lanes; ++lane)
+            add(lane, samples[(i + lane) * stride]);
+    for (; i < count; ++i)
+        add(0, samples[i * stride]);
+    TChunkStats stats;
+    for (std::size_t lane = 0; lane < Lanes; ++lane) {
+        stats.Refused |= refused[lane] != 0;
+        stats.FullScale += fullScale[lane];
+        stats.NonZero += nonZero[lane];
+        stats.Squares += double(squares[lane]);
+    }
+    return stats;
+}
+
+// The mean of `used` channels from `first` on, in 16-bit units: it keeps a
+// signal that is the same on every channel at its level.
+void MixDown(const float* first, std::size_t channels, std::size_t used, std::vector<float>& mono)
+{
+    const float scale = FullScale / static_cast<float>(used);
+    if (channels == 1) {
+        std::transform(first, first + mono.size(), mono.begin(), [scale](float sample) { return sample * scale; });
+        return;
+    }
+    for (std::size_t f = 0; f < mono.size(); ++f) {
+        float sum = 0.0f;
+        for (std::size_t c = 0; c < used; ++c)
+            sum += first[f * channels + c];
+        mono[f] = sum * scale;
+    }
+}
+
+double SquareSum(const std::vector<float>& mono)
+{
+    std::array<float, Lanes> squares{};
+    std::size_t i = 0;
+    for (; i + Lanes <= mono.size(); i += Lanes)
+        for (std::size_t lane = 0; lane < Lanes; ++lane)
+            squares[lane] += mono[i + lane] * mono[i + lane];
+    double sum = 0;
+    for (; i < mono.size(); ++i)
+        sum += double(mono[i]) * double(mono[i]);
+    for (const float lane : squares)
+        sum += double(lane);
+    return sum;
+}
+
 } // namespace
 
 TSoundFile::TSoundFile(const QString& path, int channel)
@@ -106,45 +180,22 @@ sf_count_t TSoundFile::ReadMono(std::vector<float>& mono, sf_count_t maxFrames)
     if (frames < maxFrames && sf_error(FFile) != SF_ERR_NO_ERROR)
         throw TLtasError(QStringLiteral("cannot decode %1: %2").arg(FPath, QString::fromLocal8Bit(sf_strerror(FFile))));
     mono.resize(static_cast<std::size_t>(frames));
-    // The mean keeps a signal that is the same on every channel at its level.
     const std::size_t first = FChannel > 0 ? std::size_t(FChannel - 1) : 0;
-    const std::size_t end = FChannel > 0 ? first + 1 : channels;
-    const std::size_t used = end - first;
-    const float scale = FullScale / static_cast<float>(used);
-    const float mean = 1.0f / static_cast<float>(used);
-    long long fullScale = 0;
-    long long nonZero = 0;
-    bool refused = false;
-    // Squares are summed per chunk, in two alternating sums each, so the
-    // loop does not wait on one long chain of additions.
-    std::array<double, 2> channelSquares{}, monoSquares{};
-    for (std::size_t f = 0; f < mono.size(); ++f) {
-        float sum = 0.0f;
-        float squares = 0.0f;
-        for (std::size_t c = first; c < end; ++c) {
-            const float sample = FInterleaved[f * channels + c];
-            const float magnitude = std::abs(sample);
-            // Also true for NaN; the sample is named below, off the hot loop.
-            refused |= !(magnitude <= MostFullScales);
-            fullScale += magnitude >= FullScaleMagnitude;
-            nonZero += sample != 0.0f;
-            squares += sample * sample;
-            sum += sample;
-        }
-        channelSquares[f % 2] += double(squares);
-        monoSquares[f % 2] += double(sum * mean) * double(sum * mean);
-        mono[f] = sum * scale;
-    }
-    FChannelsSquares += channelSquares[0] + channelSquares[1];
-    FMonoSquares += monoSquares[0] + monoSquares[1];
-    if (refused)
+    const std::size_t used = FChannel > 0 ? 1 : channels;
+    // All channels lie side by side; one is every channels-th sample.
+    const TChunkStats stats = FChannel > 0 ? StatsOf(FInterleaved.data() + first, mono.size(), channels)
+                                           : StatsOf(FInterleaved.data(), mono.size() * channels, 1);
+    MixDown(FInterleaved.data() + first, channels, used, mono);
+    FChannelsSquares += stats.Squares;
+    FMonoSquares += SquareSum(mono) / double(FullScale) / double(FullScale);
+    if (stats.Refused)
         for (std::size_t f = 0; f < mono.size(); ++f)
-            for (std::size_t c = first; c < end; ++c)
+            for (std::size_t c = first; c < first + used; ++c)
                 if (const float sample = FInterleaved[f * channels + c]; !(std::abs(sample) <= MostFullScales))
                     refuse(sample, FPosition + sf_count_t(f));
-    FFullScaleSamples += fullScale;
-    FNonZeroSamples += nonZero;
-    FSamplesRead += frames * sf_count_t(end - first);
+    FFullScaleSamples += stats.FullScale;
+    FNonZeroSamples += stats.NonZero;
+    FSamplesRead += frames * sf_count_t(used);
     FFramesRead += frames;
     FPosition += frames;
     return frames;
