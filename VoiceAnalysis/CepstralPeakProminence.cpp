@@ -42,19 +42,24 @@ void TCepstralPeakProminence::Add(std::span<const float> samples)
         const double emphasised = sample - FEmphasis * FLastSample;
         FLastSample = sample;
         FRing.push_back(emphasised);
-        if (FRing.size() == WindowLength) {
+        if (FRing.size() - FRingStart == WindowLength) {
             analyseWindow();
-            FRing.erase(FRing.begin(), FRing.begin() + Step);
+            FRingStart += Step;
+            if (FRingStart >= WindowLength) {
+                FRing.erase(FRing.begin(), FRing.begin() + std::ptrdiff_t(FRingStart));
+                FRingStart = 0;
+            }
         }
     }
 }
 
 void TCepstralPeakProminence::analyseWindow()
 {
-    const double mean = std::accumulate(FRing.begin(), FRing.end(), 0.0) / WindowLength;
+    const double* window = FRing.data() + FRingStart;
+    const double mean = std::accumulate(window, window + WindowLength, 0.0) / WindowLength;
     std::fill(FFourier.Input.begin(), FFourier.Input.end(), 0.0);
     for (std::size_t i = 0; i < WindowLength; ++i)
-        FFourier.Input[i] = (FRing[i] - mean) * FGaussian[i];
+        FFourier.Input[i] = (window[i] - mean) * FGaussian[i];
     FFourier.Execute();
     // The log spectrum is real and even, so its inverse transform is the
     // forward one of the same values mirrored.

@@ -56,9 +56,12 @@ private:
     std::vector<double> FGaussian;
     TQuickFourier FFourier;
     TCepstrumProminence FProminence;
-    double FEmphasis;         // the pre-emphasis's factor
-    double FLastSample = 0;   // before emphasis
-    std::deque<double> FRing; // the emphasised samples since the next window's start
+    double FEmphasis;       // the pre-emphasis's factor
+    double FLastSample = 0; // before emphasis
+    // The emphasised samples from FRingStart on are those since the next
+    // window's start; what lies before is dropped now and then.
+    std::vector<double> FRing;
+    std::size_t FRingStart = 0;
     // The cepstra of the last windows, and which of them is the next to be smoothed.
     std::deque<std::vector<double>> FCepstra;
     std::size_t FNextSmoothed = 0;
