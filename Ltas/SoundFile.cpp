@@ -36,8 +36,11 @@ struct TChunkStats
     double Squares = 0;
 };
 
-TChunkStats StatsOf(const float* samples, std::size_t count, std::size_t stride)
+// Every Stride-th of `count` samples (Stride 0: every `stride`-th); with
+// Stride 1 (all channels) the compiler reads eight in a row.
+template <std::size_t Stride> TChunkStats StatsOf(const float* samples, std::size_t count, std::size_t stride = 0)
 {
+    const std::size_t step = Stride == 0 ? stride : Stride;
     std::array<float, Lanes> squares{};
     std::array<int, Lanes> refused{}, fullScale{}, nonZero{};
     const auto add = [&](std::size_t lane, float sample) {
@@ -51,9 +54,9 @@ TChunkStats StatsOf(const float* samples, std::size_t count, std::size_t stride)
     std::size_t i = 0;
     for (; i + Lanes <= count; i += Lanes)
         for (std::size_t lane = 0; lane < Lanes; ++lane)
-            add(lane, samples[(i + lane) * stride]);
+            add(lane, samples[(i + lane) * step]);
     for (; i < count; ++i)
-        add(0, samples[i * stride]);
+        add(0, samples[i * step]);
     TChunkStats stats;
     for (std::size_t lane = 0; lane < Lanes; ++lane) {
         stats.Refused |= refused[lane] != 0;
@@ -183,8 +186,8 @@ sf_count_t TSoundFile::ReadMono(std::vector<float>& mono, sf_count_t maxFrames)
     const std::size_t first = FChannel > 0 ? std::size_t(FChannel - 1) : 0;
     const std::size_t used = FChannel > 0 ? 1 : channels;
     // All channels lie side by side; one is every channels-th sample.
-    const TChunkStats stats = FChannel > 0 ? StatsOf(FInterleaved.data() + first, mono.size(), channels)
-                                           : StatsOf(FInterleaved.data(), mono.size() * channels, 1);
+    const TChunkStats stats = FChannel > 0 ? StatsOf<0>(FInterleaved.data() + first, mono.size(), channels)
+                                           : StatsOf<1>(FInterleaved.data(), mono.size() * channels);
     MixDown(FInterleaved.data() + first, channels, used, mono);
     FChannelsSquares += stats.Squares;
     FMonoSquares += SquareSum(mono) / double(FullScale) / double(FullScale);
