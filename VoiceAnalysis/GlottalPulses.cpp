@@ -22,7 +22,7 @@ public:
     {
         return i >= FSound.First && i < FSound.First + static_cast<long long>(FSound.Samples.size());
     }
-    double operator[](long long i) const { return FSound.Samples[std::size_t(i - FSound.First)]; }
+    const double& operator[](long long i) const { return FSound.Samples[std::size_t(i - FSound.First)]; }
     double TimeOf(double i) const { return (i + 0.5) / FSound.Rate; }
     double IndexOf(double seconds) const { return seconds * FSound.Rate - 0.5; }
     long long Low(double seconds) const { return static_cast<long long>(std::floor(IndexOf(seconds))); }
@@ -98,16 +98,35 @@ TMatch BestMatch(const TView& view, double from, double window, double earliest,
     const long long left2First = view.Low(earliest - half), left2Last = view.High(latest - half);
     TMatch match;
     double r1 = 0, r2 = 0, r3 = 0, bestLeft = 0, bestRight = 0, lag = 0;
+    const long long length = right1 - left1 + 1;
+    // Within the sound both periods are read in a row: the same sums in the
+    // same order, without asking at every sample whether it is there.
+    const bool firstInside = view.Has(left1) && view.Has(right1);
+    double inside1 = 0;
+    if (firstInside)
+        for (long long i = 0; i < length; ++i)
+            inside1 += view[left1 + i] * view[left1 + i];
     for (long long left2 = left2First; left2 <= left2Last; ++left2) {
         double norm1 = 0, norm2 = 0, product = 0, peak = 0;
-        for (long long i1 = left1, i2 = left2; i1 <= right1; ++i1, ++i2) {
-            if (!view.Has(i1) || !view.Has(i2))
-                continue;
-            const double a = view[i1], b = view[i2];
-            norm1 += a * a;
-            norm2 += b * b;
-            product += a * b;
-            peak = std::max(peak, std::abs(b));
+        if (firstInside && view.Has(left2) && view.Has(left2 + length - 1)) {
+            const double* a = &view[left1];
+            const double* b = &view[left2];
+            norm1 = inside1;
+            for (long long i = 0; i < length; ++i) {
+                norm2 += b[i] * b[i];
+                product += a[i] * b[i];
+                peak = std::max(peak, std::abs(b[i]));
+            }
+        } else {
+            for (long long i1 = left1, i2 = left2; i1 <= right1; ++i1, ++i2) {
+                if (!view.Has(i1) || !view.Has(i2))
+                    continue;
+                const double a = view[i1], b = view[i2];
+                norm1 += a * a;
+                norm2 += b * b;
+                product += a * b;
+                peak = std::max(peak, std::abs(b));
+            }
         }
         r1 = r2;
         r2 = r3;
