@@ -7,7 +7,8 @@
 // The transform of a real signal of even length N in plain double
 // arithmetic, for the pitch analysis's hundreds of frames a second: the
 // even and odd samples go in as one complex signal of half the length,
-// transformed by iterative radix-2 butterflies with tables made once, and
+// transformed by iterative radix-4 butterflies (and one radix-2 stage
+// where the half length is an odd power of two) with tables made once, and
 // bins 0 .. N / 2 are taken apart from it. TRealFourier gives the spectrum
 // the live chart shows, bit for bit through the program's own extended-
 // precision transform, and costs several times more. The exponent is
@@ -24,8 +25,9 @@ public:
     void Execute();
 
 private:
-    std::vector<double> FRe, FIm;           // the half-length signal, split
-    std::vector<unsigned> FReversed;        // each half-length index bit-reversed
-    std::vector<double> FStageRe, FStageIm; // each stage's turns e^(-2 pi i j / span), j < span / 2, in a row
-    std::vector<TComplex> FTurns;           // e^(-2 pi i k / N) for k <= N / 2
+    std::vector<double> FRe, FIm;     // the half-length signal, split
+    std::vector<unsigned> FReversed;  // each half-length index bit-reversed
+    bool FFirstRadix2 = false;        // the half length an odd power of two
+    std::vector<TComplex> FPassTurns; // each radix-4 pass's W^j, W^2j, W^3j for j < its quarter, in a row
+    std::vector<TComplex> FTurns;     // e^(-2 pi i k / N) for k <= N / 4
 };
