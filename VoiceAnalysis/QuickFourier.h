@@ -5,14 +5,13 @@
 #include <vector>
 
 // The transform of a real signal of even length N in plain double
-// arithmetic, for the pitch analysis's hundreds of frames a second: the
-// even and odd samples go in as one complex signal of half the length,
-// transformed by iterative radix-4 butterflies (and one radix-2 stage
-// where the half length is an odd power of two) with tables made once, and
-// bins 0 .. N / 2 are taken apart from it. TRealFourier gives the spectrum
-// the live chart shows, bit for bit through the program's own extended-
-// precision transform, and costs several times more. The exponent is
-// negative; the power spectrum does not depend on it.
+// arithmetic, for the pitch's and the cepstra's hundreds of frames a second
+// and the voice spectrum's windows: the even and odd samples go in as one
+// complex signal of half the length, transformed by iterative radix-4
+// butterflies (after one radix-2 stage where the half length is an odd
+// power of two) with tables made once, and bins 0 .. N / 2 are taken apart
+// from it. The exponent is negative; the power spectrum does not depend on
+// it.
 class TQuickFourier
 {
 public:
