@@ -64,7 +64,7 @@ bool TBracketedMedian::inBracket(const std::vector<double>& values, double& medi
         below += std::size_t(value < low);
         above += std::size_t(value > high);
         FInside[inside] = value;
-        inside += std::size_t(value >= low && value <= high);
+        inside += std::size_t(value >= low) & std::size_t(value <= high);
     }
     const std::size_t half = values.size() / 2;
     const bool even = values.size() % 2 == 0;
