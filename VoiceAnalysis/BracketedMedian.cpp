@@ -1,6 +1,7 @@
 #include "VoiceAnalysis/BracketedMedian.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -12,6 +13,10 @@ constexpr std::size_t SampleStride = 16; // one value of every 16 in the sample
 // standard deviations of the rank (half its root): the median falls
 // outside it a few times in a hundred thousand for a random sample.
 constexpr double ReachDeviations = 3;
+
+// The bracket is cut into this many equal buckets, the inside values
+// counted by bucket, and only the bucket(s) of the middle ranks ordered.
+constexpr std::size_t Buckets = 64;
 
 // The value of rank `rank` among `values` and, for an even count, the mean
 // with the one of the rank below, as Of defines the median; `values` are
@@ -72,6 +77,37 @@ bool TBracketedMedian::inBracket(const std::vector<double>& values, double& medi
     if (below + inside + above != values.size() || below > lowestRank || half >= below + inside)
         return false;
     FInside.resize(inside);
-    median = MiddleOf(FInside, half - below, even);
+    median = middleByBuckets(half - below, even, low, high);
     return true;
+}
+
+// As MiddleOf on FInside, all within low .. high, with only the values of
+// the buckets that hold the middle ranks ordered: a value's bucket rises
+// with the value (the rounded steps of its reckoning never fall), so each
+// bucket's values lie between those of the buckets either side.
+double TBracketedMedian::middleByBuckets(std::size_t rank, bool even, double low, double high)
+{
+    if (!(high > low))
+        return MiddleOf(FInside, rank, even);
+    const double scale = double(Buckets) / (high - low);
+    const auto bucket = [low, scale](double value) { return std::min(Buckets, std::size_t((value - low) * scale)); };
+    std::array<std::size_t, Buckets + 1> counts{};
+    for (const double value : FInside)
+        ++counts[bucket(value)];
+    const std::size_t lowestRank = even ? rank - 1 : rank;
+    std::size_t first = 0, before = 0;
+    while (before + counts[first] <= lowestRank)
+        before += counts[first++];
+    std::size_t last = first, through = before + counts[first];
+    while (through <= rank)
+        through += counts[++last];
+    FSelected.resize(FInside.size());
+    std::size_t selected = 0;
+    for (const double value : FInside) {
+        const std::size_t at = bucket(value);
+        FSelected[selected] = value;
+        selected += std::size_t(at >= first) & std::size_t(at <= last);
+    }
+    FSelected.resize(selected);
+    return MiddleOf(FSelected, rank - before, even);
 }

@@ -17,7 +17,9 @@ public:
 
 private:
     bool inBracket(const std::vector<double>& values, double& median);
+    double middleByBuckets(std::size_t rank, bool even, double low, double high);
 
     std::vector<double> FSample;
-    std::vector<double> FInside; // the values within the bracket
+    std::vector<double> FInside;   // the values within the bracket
+    std::vector<double> FSelected; // those of its buckets that hold the middle
 };
