@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VoiceAnalysis/BracketedMedian.h"
+
 #include <vector>
 
 // The cepstral peak prominence of one power cepstrum, as Praat 6.3's
@@ -32,13 +34,17 @@ public:
     double Of(const std::vector<double>& power);
 
 private:
-    double FStep;
     int FFirstPeak; // the points the peak is looked for among
     int FLastPeak;
-    std::vector<double> FDecibels; // by point
-    std::vector<double> FFlat;     // above the line, by point
-    std::vector<double> FFitLog;   // the fitted points' log quefrency
+    std::vector<double> FFlat;         // above the line, by point
+    std::vector<double> FLogQuefrency; // by point, from 1
+    std::vector<double> FFitLog;       // the fitted points' log quefrency
     std::vector<double> FFitDecibels;
+    // 1 / (FFitLog[j] - FFitLog[i]) for each pair i < j, the pairs of each
+    // i in a run, as FSlopes holds their slopes.
+    std::vector<double> FRunReciprocals;
     std::vector<double> FSlopes;
     std::vector<double> FIntercepts;
+    TBracketedMedian FSlopeMedian;
+    TBracketedMedian FInterceptMedian;
 };

@@ -3,6 +3,7 @@
 #include "VoiceAnalysis/SincInterpolation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -14,6 +15,7 @@ constexpr int NormalDepth = 70;     // of the final search
 constexpr int AccurateDepth = 700;  // very accurate, and above 0.3 of the sample rate
 constexpr double HighShare = 0.3;   // of the sample rate: periods too short for 70 lags
 constexpr double GaussEdge = -12.0; // the Gaussian window's log value at its ends
+constexpr int LagBlock = 4;         // cc: lags whose products are summed side by side
 
 // The transform length that holds the window and its padding.
 int PaddedLength(int windowSamples, double interpolationShare)
@@ -183,21 +185,44 @@ void TPitchCandidates::crossCorrelation(std::span<const double> samples, long lo
     const int span = int(std::min<long long>(FMaximumLag + FWindowSamples, available));
     const int lags = span - FWindowSamples;
     const double* amp = samples.data() + (start - firstIndex);
+    FCentred.resize(std::size_t(std::max(span, 0)));
+    for (std::size_t j = 0; j < FCentred.size(); ++j)
+        FCentred[j] = amp[j] - mean;
+    const double* x = FCentred.data();
     double sumX2 = 0;
     for (int j = 0; j < FWindowSamples && j < span; ++j)
-        sumX2 += (amp[j] - mean) * (amp[j] - mean);
-    double sumY2 = sumX2;
+        sumX2 += x[j] * x[j];
     const int middle = FInterpolationLags;
+    const int lastLag = std::min(lags, FInterpolationLags);
     std::fill(FCorrelation.begin(), FCorrelation.end(), 0.0);
-    FCorrelation[std::size_t(middle)] = 1.0;
-    for (int lag = 1; lag <= lags && lag <= FInterpolationLags; ++lag) {
-        const double leaving = amp[lag - 1] - mean, entering = amp[lag - 1 + FWindowSamples] - mean;
-        sumY2 += entering * entering - leaving * leaving;
-        double product = 0;
+    // The lags' products in blocks of neighbouring lags, whose sums are
+    // independent and so proceed side by side, each in the order of one
+    // plain sum; kept in the positive half until they are normalised.
+    double* products = FCorrelation.data() + middle;
+    int lag = 1;
+    for (; lag + LagBlock - 1 <= lastLag; lag += LagBlock) {
+        std::array<double, LagBlock> sums{};
+        const double* shifted = x + lag;
+        for (int j = 0; j < FWindowSamples; ++j) {
+            const double value = x[j];
+            for (int b = 0; b < LagBlock; ++b)
+                sums[std::size_t(b)] += value * shifted[j + b];
+        }
+        std::copy(sums.begin(), sums.end(), products + lag);
+    }
+    for (; lag <= lastLag; ++lag) {
+        double sum = 0;
         for (int j = 0; j < FWindowSamples; ++j)
-            product += (amp[j] - mean) * (amp[j + lag] - mean);
+            sum += x[j] * x[j + lag];
+        products[lag] = sum;
+    }
+    double sumY2 = sumX2;
+    FCorrelation[std::size_t(middle)] = 1.0;
+    for (lag = 1; lag <= lastLag; ++lag) {
+        const double leaving = x[lag - 1], entering = x[lag - 1 + FWindowSamples];
+        sumY2 += entering * entering - leaving * leaving;
         const double norm = sumX2 * sumY2;
-        const double value = norm > 0 ? product / std::sqrt(norm) : 0;
+        const double value = norm > 0 ? products[lag] / std::sqrt(norm) : 0;
         FCorrelation[std::size_t(middle) + std::size_t(lag)] = FCorrelation[std::size_t(middle) - std::size_t(lag)] =
             value;
     }

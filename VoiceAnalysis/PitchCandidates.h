@@ -74,5 +74,6 @@ private:
     std::vector<double> FCorrelation;       // lags -FInterpolationLags .. FInterpolationLags
     std::vector<int> FPeakLags;             // the lag of each candidate
     std::vector<double> FLags;              // ac: the frame's autocorrelation, unnormalised
+    std::vector<double> FCentred;           // cc: the mean-free samples the lags reach
     std::optional<TQuickFourier> FFourier;  // ac only: of the padded length
 };

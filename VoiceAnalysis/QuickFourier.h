@@ -5,13 +5,13 @@
 #include <vector>
 
 // The transform of a real signal of even length N in plain double
-// arithmetic, for the pitch analysis's hundreds of frames a second: the
-// even and odd samples go in as one complex signal of half the length,
-// transformed by iterative radix-2 butterflies with tables made once, and
-// bins 0 .. N / 2 are taken apart from it. TRealFourier gives the spectrum
-// the live chart shows, bit for bit through the program's own extended-
-// precision transform, and costs several times more. The exponent is
-// negative; the power spectrum does not depend on it.
+// arithmetic, for the pitch's and the cepstra's hundreds of frames a second
+// and the voice spectrum's windows: the even and odd samples go in as one
+// complex signal of half the length, transformed by iterative radix-4
+// butterflies (after one radix-2 stage where the half length is an odd
+// power of two) with tables made once, and bins 0 .. N / 2 are taken apart
+// from it. The exponent is negative; the power spectrum does not depend on
+// it.
 class TQuickFourier
 {
 public:
@@ -24,8 +24,9 @@ public:
     void Execute();
 
 private:
-    std::vector<double> FRe, FIm;           // the half-length signal, split
-    std::vector<unsigned> FReversed;        // each half-length index bit-reversed
-    std::vector<double> FStageRe, FStageIm; // each stage's turns e^(-2 pi i j / span), j < span / 2, in a row
-    std::vector<TComplex> FTurns;           // e^(-2 pi i k / N) for k <= N / 2
+    std::vector<double> FRe, FIm;     // the half-length signal, split
+    std::vector<unsigned> FReversed;  // each half-length index bit-reversed
+    bool FFirstRadix2 = false;        // the half length an odd power of two
+    std::vector<TComplex> FPassTurns; // each radix-4 pass's W^j, W^2j, W^3j for j < its quarter, in a row
+    std::vector<TComplex> FTurns;     // e^(-2 pi i k / N) for k <= N / 4
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Spectrum/SpectrumAnalysis.h"
-#include "VoiceAnalysis/RealFourier.h"
+#include "VoiceAnalysis/QuickFourier.h"
 #include "base/SoundFormat.h"
 
 #include <array>
@@ -51,7 +51,7 @@ private:
     std::array<double, WindowLength / BlockLength> FBlockPeaks{}; // of the blocks in FSamples
     int FFresh = 0; // samples since the last window: the first ends Step samples in
     int FHeld = 0;  // of FSamples, the recording's (the rest, before it, silence)
-    TRealFourier FFourier;
+    TQuickFourier FFourier;
     std::vector<double> FBinPower;
     std::vector<double> FSpectrum;
     double FWindowPeak = 0;

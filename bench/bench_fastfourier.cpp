@@ -1,9 +1,11 @@
 #include "FastFourier/FastFourier.h"
 #include "FastFourier/tests/LiteralFourier.h"
 #include "Spectrum/SpectrumAnalysis.h"
+#include "VoiceAnalysis/QuickFourier.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -76,6 +78,21 @@ void BM_ExecuteComplexInput(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExecuteComplexInput);
+
+// The voice analysis's double-precision real transform of the same block:
+// the pitch's and the cepstra's frames run it hundreds of times a second.
+void BM_QuickExecute(benchmark::State& state)
+{
+    TQuickFourier fourier{int(TransformLength)};
+    const auto block = CapturedBlock();
+    std::copy(block.begin(), block.end(), fourier.Input.begin());
+    for (auto _ : state) {
+        fourier.Execute();
+        benchmark::DoNotOptimize(fourier.Output.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_QuickExecute);
 
 // The numeric part of one analysis tick: load the block, transform, and the
 // weighted amplitudes of bins 1 .. SpectrumPoints - 1.
