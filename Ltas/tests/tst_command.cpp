@@ -905,15 +905,19 @@ private slots:
                                               "cp \"$0\" \"$in\" && exec \"$@\" --gate=0 --csv \"$out\" \"$in\"");
         const TLtasRun run = RunLtasCommandThrough({QStringLiteral("sh"), QStringLiteral("-c"), script, path("me.wav")},
                                                    {}, work.path());
+        const std::string folder = QFile::encodeName(work.path()).toStdString();
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        std::string header;
+        const bool headerRead = bool(std::getline(std::ifstream(folder + "/wynik\xb3.csv"), header));
+        // QTemporaryDir, which takes names as UTF-8, cannot remove them.
+        for (const auto& name : names)
+            std::filesystem::remove(folder + "/" + name);
         QVERIFY2(run.ExitCode == 0, run.Err.constData());
         QVERIFY2(run.Err.startsWith("vorlena-ltas: nagranie\xb3.wav: 46 of 46 blocks averaged"), run.Err.constData());
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(QFile::encodeName(work.path()).toStdString()))
-            names.insert(entry.path().filename().string());
         QCOMPARE(names, (std::set<std::string>{"nagranie\xb3.wav", "wynik\xb3.csv"}));
-        std::ifstream csv(QFile::encodeName(work.path()).toStdString() + "/wynik\xb3.csv");
-        std::string header;
-        QVERIFY(std::getline(csv, header));
+        QVERIFY(headerRead);
         QCOMPARE(header, std::string("frequency_hz,nagranie\xb3.wav\r"));
     }
 
