@@ -27,7 +27,7 @@ TTakeOutcome AnalyseOne(const QString& path, const TLtasOptions& options)
         // small until the table is written.
         take.Analysis->Mean = {};
     } catch (const TLtasError& error) {
-        take.Failure = QString::fromStdString(error.what());
+        take.Failure = error.Text(); // what() has lost a name that is not UTF-8
     } catch (const std::bad_alloc&) {
         take.Failure = QStringLiteral("%1: not enough memory to analyse it").arg(path);
     } catch (const std::exception& error) {

@@ -11,7 +11,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 
@@ -148,6 +150,33 @@ private slots:
                  QStringLiteral("vorlena-ltas: 1 of %1 takes could not be analysed and have no row: %2")
                      .arg(Takes + 1)
                      .arg(damaged));
+    }
+
+    // A damaged take whose name is not UTF-8 (Latin-2 "lekcja\xb3.wav", as
+    // old Polish disks hold): its reason names it by the bytes it was given,
+    // as the last line does.
+    void damagedTakeIsNamedByItsBytes()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString script = QStringLiteral("take=$(printf 'lekcja\\263.wav')\n"
+                                              "printf 'RIFF but then nothing' >\"$take\" && exec \"$@\" \"$take\"");
+        const TLtasRun run = RunLtasCommandThrough({QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                    QStringLiteral("sh")},
+                                                   {QStringLiteral("--table"), QStringLiteral("-"), path(FTakes[0]),
+                                                    path(FTakes[1])},
+                                                   work.path());
+        // QTemporaryDir, which takes names as UTF-8, cannot remove it.
+        std::filesystem::remove(QFile::encodeName(work.path()).toStdString() + "/lekcja\xb3.wav");
+        QCOMPARE(run.ExitCode, 1);
+        const QList<QByteArray> lines = run.Err.split('\n');
+        QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                             [](const QByteArray& line) {
+                                 return line.startsWith("vorlena-ltas: cannot read lekcja\xb3.wav: not a sound file");
+                             }),
+                 run.Err.constData());
+        QVERIFY2(lines.contains("vorlena-ltas: 1 of 3 takes could not be analysed and have no row: lekcja\xb3.wav"),
+                 run.Err.constData());
     }
 
     // A take cut short keeps its row, with the seconds it holds.
