@@ -1,5 +1,7 @@
 #include "Ltas/ProgressLine.h"
 
+#include "Ltas/FileName.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -31,7 +33,8 @@ void TProgressLine::Show(double fraction)
         return;
     FShown = true;
     FPercent = percent;
-    const QByteArray text = QStringLiteral("vorlena-ltas: %1 %2%").arg(FLabel).arg(percent).toLocal8Bit();
+    // The name in it as the bytes it was given in, as the reports have it.
+    const QByteArray text = FileName::Bytes(QStringLiteral("vorlena-ltas: %1 %2%").arg(FLabel).arg(percent));
     FWidth = std::max(FWidth, static_cast<std::size_t>(text.size()));
     std::fprintf(stderr, "\r%s", text.constData());
     std::fflush(stderr);
