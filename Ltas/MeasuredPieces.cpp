@@ -7,6 +7,7 @@
 
 TMeasuredPieces::TMeasuredPieces(long long samples, int fileRate, bool canReadAgain)
     : FAlign(TBlockReader::SampleRate / std::gcd(fileRate, TBlockReader::SampleRate))
+    , FCanReadAgain(canReadAgain)
 {
     constexpr long long rate = TBlockReader::SampleRate;
     const auto pieceSamples = static_cast<long long>(PieceSeconds * rate);

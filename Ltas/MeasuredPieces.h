@@ -35,6 +35,7 @@ public:
     // Whether the whole range is measured: then the one piece runs on past
     // any length.
     bool Whole() const { return FPieces.size() == 1; }
+    bool CanReadAgain() const { return FCanReadAgain; }
     const std::vector<TPiece>& Pieces() const { return FPieces; }
     // The step at 16 000 Hz at which a file sample falls on one at 16 000 Hz.
     long long AlignSamples() const { return FAlign; }
@@ -43,5 +44,6 @@ public:
 
 private:
     long long FAlign;
+    bool FCanReadAgain;
     std::vector<TPiece> FPieces;
 };

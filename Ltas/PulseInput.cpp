@@ -3,8 +3,6 @@
 #include "VoiceAnalysis/GlottalPulses.h"
 #include "VoiceAnalysis/Perturbation.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -43,7 +41,7 @@ TPulseInput::TResult TPulseInput::Finish(const QString& path, const TLtasOptions
 {
     TResult result;
     // A pipe or a device gives its sound once.
-    if (contour.Hertz.empty() || contour.FloorHz <= 0 || !QFileInfo(path).isFile())
+    if (contour.Hertz.empty() || contour.FloorHz <= 0 || !pieces.CanReadAgain())
         return result;
     TBlockReader range(path, options.FromSeconds, options.ToSeconds, options.Channel);
     const double seconds = range.RangeSeconds();

@@ -14,8 +14,6 @@
 #include "VoiceAnalysis/VoiceSpectrum.h"
 #include "desktop/Terminal.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -85,9 +83,9 @@ TRecordingAnalysis TRecordingAnalysis::Of(const QString& path, const TLtasOption
     const auto samples = static_cast<long long>(reader.RangeSeconds() * TBlockReader::SampleRate)
         / TBlockReader::BlockLength * TBlockReader::BlockLength;
     std::unique_ptr<TRecordingPitch> pitch = options.NeedsPitch()
-        ? std::make_unique<TRecordingPitch>(options, path, samples)
+        ? std::make_unique<TRecordingPitch>(options, path, samples, file.CanReadAgain())
         : nullptr;
-    const TMeasuredPieces pieces(samples, file.SampleRate(), QFileInfo(path).isFile());
+    const TMeasuredPieces pieces(samples, file.SampleRate(), file.CanReadAgain());
     std::unique_ptr<TPieceMeasures> frameMeasures = measure ? std::make_unique<TPieceMeasures>(pieces, samples)
                                                             : nullptr;
     std::unique_ptr<TPulseInput> pulses = measure ? std::make_unique<TPulseInput>() : nullptr;

@@ -3,8 +3,6 @@
 #include "Ltas/BlockReader.h"
 #include "VoiceAnalysis/PitchRange.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace {
@@ -31,14 +29,14 @@ TPitchRange GivenRange(const TLtasOptions& options)
 
 } // namespace
 
-TRecordingPitch::TRecordingPitch(const TLtasOptions& options, const QString& path, long long samples)
+TRecordingPitch::TRecordingPitch(const TLtasOptions& options, const QString& path, long long samples, bool canReadAgain)
     : FOptions(options)
     , FPath(path)
     , FSamples(samples)
 {
     // A pipe or a device gives its sound once: the pitch is taken in the
     // same reading, within the range given or every voice's.
-    if (!QFileInfo(path).isFile())
+    if (!canReadAgain)
         FOnce = std::make_unique<TPitchAnalysis>(SettingsWithin(GivenRange(options)), TBlockReader::SampleRate,
                                                  samples);
     else if (!options.PitchRange)

@@ -25,8 +25,9 @@ class TRecordingPitch
 public:
     using TProgress = std::function<void(double doneFraction)>;
 
-    // samples: what the first reading of `path` will hand on.
-    TRecordingPitch(const TLtasOptions& options, const QString& path, long long samples);
+    // samples: what the first reading of `path` will hand on; canReadAgain:
+    // whether it is a file rather than a pipe or a device.
+    TRecordingPitch(const TLtasOptions& options, const QString& path, long long samples, bool canReadAgain);
     ~TRecordingPitch();
 
     void Add(std::span<const double> block);

@@ -113,7 +113,8 @@ TSoundFile::TSoundFile(const QString& path, int channel)
     // recognised") do not say what is wrong with the file.
     if (!std::filesystem::exists(status))
         throw TLtasError(QStringLiteral("%1: no such file").arg(path));
-    if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(FileName::Path(path), statusError) == 0)
+    FCanReadAgain = std::filesystem::is_regular_file(status);
+    if (FCanReadAgain && std::filesystem::file_size(FileName::Path(path), statusError) == 0)
         throw TLtasError(QStringLiteral("%1 is empty (0 bytes)").arg(path));
     QString reason;
     {

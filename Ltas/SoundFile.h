@@ -41,6 +41,9 @@ public:
     // Frames() are there; whether it is an Ogg stream without its last page.
     std::optional<double> AnnouncedSeconds() const { return FAnnouncedSeconds; }
     bool OggEndMissing() const { return FOggEndMissing; }
+    // Whether it is a regular file, which can be read again, rather than a
+    // pipe or a device, which gives its sound once.
+    bool CanReadAgain() const { return FCanReadAgain; }
 
     // Moves to frame `frame` (below Frames()); throws TLtasError when the
     // format cannot seek there.
@@ -77,6 +80,7 @@ private:
     long long FNonZeroSamples = 0;
     std::optional<double> FAnnouncedSeconds;
     bool FOggEndMissing = false;
+    bool FCanReadAgain = false;
     long long FFramesRead = 0;
     double FChannelsSquares = 0; // in libsndfile's float units
     double FMonoSquares = 0;

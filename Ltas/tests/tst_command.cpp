@@ -921,6 +921,29 @@ private slots:
         QCOMPARE(header, std::string("frequency_hz,nagranie\xb3.wav\r"));
     }
 
+    // A recording whose name is not UTF-8 is a file like any other: read
+    // again for the voice's own range and for its jitter and shimmer, so its
+    // measures are those of the same recording under a UTF-8 name.
+    void measuresOfANameThatIsNotUtf8()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString script = QStringLiteral("in=$(printf 'nagranie\\263.wav')\n"
+                                              "cp \"$0\" \"$in\" && exec \"$@\" --measures - \"$in\"");
+        const TLtasRun run = RunLtasCommandThrough({QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                                    path("phone.wav")},
+                                                   {}, work.path());
+        // QTemporaryDir, which takes names as UTF-8, cannot remove it.
+        std::filesystem::remove(QFile::encodeName(work.path()).toStdString() + "/nagranie\xb3.wav");
+        QVERIFY2(run.ExitCode == 0, run.Err.constData());
+        const TLtasRun named = RunLtasCommand({QStringLiteral("--measures"), QStringLiteral("-"), path("phone.wav")},
+                                              FDir.path());
+        QCOMPARE(named.ExitCode, 0);
+        QCOMPARE(run.Out.mid(run.Out.indexOf('\n')), named.Out.mid(named.Out.indexOf('\n')));
+        QVERIFY2(run.Out.contains("\njitter_local_pct,0") || run.Out.contains("\njitter_local_pct,1"),
+                 run.Out.constData());
+    }
+
     // A link to an earlier output: its target is replaced by a new file
     // renamed over it, never written in place (a second, hard link to the
     // old file keeps the old bytes); the link stays a link.
