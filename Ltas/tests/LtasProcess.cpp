@@ -1,7 +1,11 @@
 #include "Ltas/tests/LtasProcess.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -54,4 +58,26 @@ TLtasRun RunLtasCommandThrough(const QStringList& wrapper, const QStringList& ar
 {
     return Run(wrapper.first(), wrapper.mid(1) + QStringList{QStringLiteral(VORLENA_LTAS)} + arguments, directory,
                QProcessEnvironment::systemEnvironment());
+}
+
+TLtasRun RunLtasCommandOnName(const QStringList& arguments, const QByteArray& name, const QByteArray& contents,
+                              const QString& directory)
+{
+    const std::string file = QFile::encodeName(directory).toStdString() + '/' + name.toStdString();
+    bool written = false;
+    {
+        std::ofstream out(file, std::ios::binary);
+        written = bool(out.write(contents.constData(), std::streamsize(contents.size())));
+    }
+    [&] { QVERIFY2(written, "the file to run on could not be written"); }();
+    QString octal; // the name's bytes as printf escapes
+    for (const char byte : name)
+        octal += QStringLiteral("\\%1").arg(uint(static_cast<unsigned char>(byte)), 3, 8, QLatin1Char('0'));
+    const QString script = QStringLiteral("exec \"$@\" \"$(printf '%1')\"").arg(octal);
+    TLtasRun run = Run(QStringLiteral("sh"),
+                       QStringList{QStringLiteral("-c"), script, QStringLiteral("sh"), QStringLiteral(VORLENA_LTAS)}
+                           + arguments,
+                       directory, QProcessEnvironment::systemEnvironment());
+    std::filesystem::remove(file);
+    return run;
 }

@@ -25,3 +25,10 @@ TLtasRun RunLtasCommand(const QStringList& arguments, const QString& directory,
 // arguments, the command and `arguments` follow): to run it in surroundings
 // the test sets up, such as a filesystem of its own.
 TLtasRun RunLtasCommandThrough(const QStringList& wrapper, const QStringList& arguments, const QString& directory);
+
+// The same in `directory` on a file named `name` holding `contents`, its
+// name given last and as its bytes: one that is not UTF-8, which QProcess
+// cannot pass but a shell can. The file is removed after the run, as
+// QTemporaryDir, which takes names as UTF-8, cannot remove it.
+TLtasRun RunLtasCommandOnName(const QStringList& arguments, const QByteArray& name, const QByteArray& contents,
+                              const QString& directory);

@@ -928,13 +928,10 @@ private slots:
     {
         QTemporaryDir work;
         QVERIFY(work.isValid());
-        const QString script = QStringLiteral("in=$(printf 'nagranie\\263.wav')\n"
-                                              "cp \"$0\" \"$in\" && exec \"$@\" --measures - \"$in\"");
-        const TLtasRun run = RunLtasCommandThrough({QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                                    path("phone.wav")},
-                                                   {}, work.path());
-        // QTemporaryDir, which takes names as UTF-8, cannot remove it.
-        std::filesystem::remove(QFile::encodeName(work.path()).toStdString() + "/nagranie\xb3.wav");
+        QFile phone(path("phone.wav"));
+        QVERIFY(phone.open(QIODevice::ReadOnly));
+        const TLtasRun run = RunLtasCommandOnName({QStringLiteral("--measures"), QStringLiteral("-")},
+                                                  "nagranie\xb3.wav", phone.readAll(), work.path());
         QVERIFY2(run.ExitCode == 0, run.Err.constData());
         const TLtasRun named = RunLtasCommand({QStringLiteral("--measures"), QStringLiteral("-"), path("phone.wav")},
                                               FDir.path());

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <numbers>
 
@@ -159,15 +158,9 @@ private slots:
     {
         QTemporaryDir work;
         QVERIFY(work.isValid());
-        const QString script = QStringLiteral("take=$(printf 'lekcja\\263.wav')\n"
-                                              "printf 'RIFF but then nothing' >\"$take\" && exec \"$@\" \"$take\"");
-        const TLtasRun run = RunLtasCommandThrough({QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                                    QStringLiteral("sh")},
-                                                   {QStringLiteral("--table"), QStringLiteral("-"), path(FTakes[0]),
-                                                    path(FTakes[1])},
-                                                   work.path());
-        // QTemporaryDir, which takes names as UTF-8, cannot remove it.
-        std::filesystem::remove(QFile::encodeName(work.path()).toStdString() + "/lekcja\xb3.wav");
+        const TLtasRun run = RunLtasCommandOnName({QStringLiteral("--table"), QStringLiteral("-"), path(FTakes[0]),
+                                                   path(FTakes[1])},
+                                                  "lekcja\xb3.wav", "RIFF but then nothing", work.path());
         QCOMPARE(run.ExitCode, 1);
         const QList<QByteArray> lines = run.Err.split('\n');
         QVERIFY2(std::any_of(lines.begin(), lines.end(),
