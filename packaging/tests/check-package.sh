@@ -13,10 +13,10 @@
 # installed with apt and removed again, which needs root (or sudo without a
 # password; otherwise it is skipped, saying why), unless a vorlena is
 # installed already: that one is left as it is, the package tried in its own
-# root. Either way every dependency must be present, so that the
-# system is left as it was. Another apt or dpkg at work is waited for (as is
-# another run of this check); one that stays busy for five minutes skips the
-# install too.
+# root. Another apt or dpkg at work is waited for there (as is another
+# --on-system run of this check); one that stays busy for five minutes skips
+# the install too. Either way every dependency must be present, so that the
+# system is left as it was.
 #
 #   check-package.sh [--on-system] BUILD_DIR|PACKAGE.deb
 set -euo pipefail
@@ -188,13 +188,17 @@ check_on_system() {
   echo "package $(basename "$deb"): lintian clean, installed, both commands ran, removed without a trace"
 }
 
+if [ "$on_system" -eq 0 ]; then
+  check_in_private_root
+  exit 0
+fi
 # One run at a time from here: a second one (another build checked at the
 # same time) would find this run's package installed, or remove it under it.
 # A lock file another user left cannot be opened for writing, but locked.
 lock=/tmp/vorlena-check-package.lock
 { exec 9>>"$lock"; } 2>/dev/null || exec 9<"$lock"
 flock -w "$lock_wait" 9 || { echo "another package check kept its lock for ${lock_wait} s: install not tried"; exit 77; }
-if [ "$on_system" -eq 0 ] || dpkg-query -W -f='${db:Status-Abbrev}' vorlena 2>/dev/null | grep -q '^ii'; then
+if dpkg-query -W -f='${db:Status-Abbrev}' vorlena 2>/dev/null | grep -q '^ii'; then
   check_in_private_root
 else
   check_on_system
