@@ -6,13 +6,19 @@
 # trace. The argument is a build folder (the package is made from it with
 # CPack) or a .deb.
 #
-# Where vorlena is not installed, the package is installed with apt and
-# removed again, which needs root (or sudo without a password). Where it is
-# installed already, that one is left as it is, and the package goes into a
-# root of its own with dpkg. Either way every dependency must be present, so
-# that the system is left as it was; otherwise the install is skipped,
-# saying why. Another apt or dpkg at work is waited for (as is another run of
-# this check); one that stays busy for five minutes skips the install too.
+# By default the package goes into a root of its own with dpkg, with a
+# package database of its own, and is run and removed there: the test
+# command changes no system file, and a vorlena installed on the system is
+# left as it is. With --on-system (CI, on a machine of its own) it is
+# installed with apt and removed again, which needs root (or sudo without a
+# password; otherwise it is skipped, saying why), unless a vorlena is
+# installed already: that one is left as it is, the package tried in its own
+# root. Another apt or dpkg at work is waited for there (as is another
+# --on-system run of this check); one that stays busy for five minutes skips
+# the install too. Either way every dependency must be present, so that the
+# system is left as it was.
+#
+#   check-package.sh [--on-system] BUILD_DIR|PACKAGE.deb
 set -euo pipefail
 scratch=$(mktemp -d)
 sudo_cmd=()
@@ -30,6 +36,13 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "check-package: $*" >&2; exit 1; }
+
+on_system=0
+if [ "${1:-}" = --on-system ]; then
+  on_system=1
+  shift
+fi
+[ $# -eq 1 ] || { echo "usage: $0 [--on-system] BUILD_DIR|PACKAGE.deb" >&2; exit 2; }
 
 if [[ $1 == *.deb ]]; then
   deb=$(realpath "$1")
@@ -105,8 +118,8 @@ left_under() {
 
 # What the system's own vorlena is, as dpkg knows it and as its files are.
 system_vorlena() {
-  dpkg-query -W -f='${Package} ${Version} ${db:Status-Abbrev}\n' vorlena
-  dpkg --verify vorlena || true
+  dpkg-query -W -f='${Package} ${Version} ${db:Status-Abbrev}\n' vorlena 2>/dev/null || true
+  dpkg --verify vorlena 2>/dev/null || true
 }
 
 # apt's plan for installing the package here, with what else it would bring.
@@ -120,10 +133,9 @@ plan_install() {
   fi
 }
 
-# Where vorlena is installed already (a developer trying the package by
-# hand), that one is left exactly as it is: the package goes into a root of
-# its own, with a package database of its own, and is run and removed there.
-# The dependencies come from the system, as apt's plan shows they would.
+# The package in a root of its own, with a package database of its own, run
+# and removed there; the system's own vorlena, if any, is left exactly as it
+# is. The dependencies come from the system, as apt's plan shows they would.
 check_in_private_root() {
   local root=$scratch/root before
   local dpkg_cmd=(dpkg --root="$root" --force-depends)
@@ -141,7 +153,7 @@ check_in_private_root() {
   left=$(left_under "$root")
   [ -z "$left" ] || fail "left behind after removal: $left"
   [ "$(system_vorlena)" = "$before" ] || fail "the installed vorlena changed: $before -> $(system_vorlena)"
-  echo "package $(basename "$deb"): lintian clean, installed beside the system's own vorlena (left as it was)," \
+  echo "package $(basename "$deb"): lintian clean, installed into a root of its own (the system left as it was)," \
        "both commands ran, removed without a trace"
 }
 
@@ -176,6 +188,10 @@ check_on_system() {
   echo "package $(basename "$deb"): lintian clean, installed, both commands ran, removed without a trace"
 }
 
+if [ "$on_system" -eq 0 ]; then
+  check_in_private_root
+  exit 0
+fi
 # One run at a time from here: a second one (another build checked at the
 # same time) would find this run's package installed, or remove it under it.
 # A lock file another user left cannot be opened for writing, but locked.
