@@ -30,9 +30,9 @@ QRectF Section(QPainter& painter, const QRectF& area, const QString& heading)
     return area.adjusted(0, TReportLayout::HeadingUnits(), 0, 0);
 }
 
-QString ValueText(const TVoiceMeasures& measures, int index)
+// A table cell's text, a dash where there is no value.
+QString OrDash(const QString& text)
 {
-    const QString text = measures.Text(index);
     return text.isEmpty() ? QStringLiteral("\u2013") : text;
 }
 
@@ -114,11 +114,9 @@ void TLtasReport::paintMeasures(QPainter& painter, const QRectF& area) const
         painter.drawText(QRectF(area.left(), y, labelWidth, line), Qt::AlignLeft | Qt::AlignVCenter,
                          QString::fromUtf8(info.Label));
         for (std::size_t i = 0; i < FAnalyses.size() && i < 2; ++i)
-            cell(int(i), y, FAnalyses[i].Measures ? ValueText(*FAnalyses[i].Measures, index) : QString());
-        if (compared && FAnalyses[0].Measures && FAnalyses[1].Measures) {
-            const QString difference = MeasureDifference(*FAnalyses[0].Measures, *FAnalyses[1].Measures, index);
-            cell(2, y, difference.isEmpty() ? QStringLiteral("\u2013") : difference);
-        }
+            cell(int(i), y, FAnalyses[i].Measures ? OrDash(FAnalyses[i].Measures->Text(index)) : QString());
+        if (compared && FAnalyses[0].Measures && FAnalyses[1].Measures)
+            cell(2, y, OrDash(MeasureDifference(*FAnalyses[0].Measures, *FAnalyses[1].Measures, index)));
         y += line;
         painter.setFont(meaning);
         painter.setPen(MeaningColour);

@@ -2,15 +2,6 @@
 
 #include "Ltas/LtasCsv.h"
 
-namespace {
-
-QString DifferenceText(const std::vector<TVoiceMeasures>& measures, int index)
-{
-    return MeasureDifference(measures[0], measures[1], index);
-}
-
-} // namespace
-
 QString MeasureDifference(const TVoiceMeasures& file, const TVoiceMeasures& templ, int index)
 {
     const auto& a = file.Values[std::size_t(index)];
@@ -33,7 +24,7 @@ QByteArray MeasuresCsv(const QStringList& names, const std::vector<TVoiceMeasure
         for (const TVoiceMeasures& m : measures)
             csv += ',' + CsvField(m.Text(index));
         if (measures.size() > 1)
-            csv += ',' + DifferenceText(measures, index).toUtf8();
+            csv += ',' + MeasureDifference(measures[0], measures[1], index).toUtf8();
         csv += "\r\n";
     }
     return csv;
@@ -60,7 +51,7 @@ QString MeasuresTable(const QStringList& names, const std::vector<TVoiceMeasures
             line += column(text.isEmpty() ? QStringLiteral("-") : text);
         }
         if (measures.size() > 1) {
-            const QString text = DifferenceText(measures, index);
+            const QString text = MeasureDifference(measures[0], measures[1], index);
             line += column(text.isEmpty() ? QStringLiteral("-") : text);
         }
         table += line + QLatin1Char('\n');

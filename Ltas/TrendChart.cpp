@@ -1,5 +1,7 @@
 #include "Ltas/TrendChart.h"
 
+#include "Ltas/SpectrumPicture.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -25,7 +27,7 @@ constexpr std::size_t FewestScaleLines = 3; // labelled values on each vertical 
 constexpr int MostScaleParts = 20;          // a range is cut in no more to find them
 constexpr double PointRadius = 0.012;       // of a cell's height
 
-const QColor Ink(40, 40, 40);
+const QColor& Ink = TSpectrumPicture::Text;
 const QColor Grid(215, 215, 215);
 const QColor Trace(20, 90, 170);
 
@@ -105,14 +107,6 @@ std::size_t TakeStep(std::size_t count, std::size_t most)
                 return step;
 }
 
-QFont FontOf(double pixels, bool bold = false)
-{
-    QFont font;
-    font.setPixelSize(std::max(1, int(std::lround(pixels))));
-    font.setBold(bold);
-    return font;
-}
-
 } // namespace
 
 TTrendChart::TTrendChart(QStringList takes, std::vector<TTrendSeries> series)
@@ -139,7 +133,7 @@ void TTrendChart::Paint(QPainter& painter, const QRectF& page) const
     const QRectF grid(page.left(), page.top() + header, page.width(), page.height() - header);
     const double cellWidth = grid.width() / Columns(), cellHeight = grid.height() / Rows();
     painter.setPen(Ink);
-    painter.setFont(FontOf(header * 0.5));
+    painter.setFont(TSpectrumPicture::FontOf(header * 0.5));
     const QString first = FTakes.isEmpty() ? QString() : QFileInfo(FTakes.front()).fileName();
     const QString last = FTakes.isEmpty() ? QString() : QFileInfo(FTakes.back()).fileName();
     painter.drawText(QRectF(page.left(), page.top(), page.width(), header), Qt::AlignCenter,
@@ -157,7 +151,7 @@ void TTrendChart::Paint(QPainter& painter, const QRectF& page) const
 void TTrendChart::PaintOne(QPainter& painter, const QRectF& cell, const TTrendSeries& series) const
 {
     const double fontPixels = cell.height() * TickFontShare;
-    const QFont tickFont = FontOf(fontPixels);
+    const QFont tickFont = TSpectrumPicture::FontOf(fontPixels);
     const QFontMetricsF metrics(tickFont);
     const auto range = RangeOf(series);
     const std::vector<double> ticks = ScaleTicks(range);
@@ -174,8 +168,9 @@ void TTrendChart::PaintOne(QPainter& painter, const QRectF& cell, const TTrendSe
     // The name smaller where it would not fit the chart's width.
     const QRectF nameBox(plot.left(), cell.top() + 0.3 * title, cell.right() - plot.left(), title);
     const double namePixels = title * 0.8;
-    const double nameWidth = QFontMetricsF(FontOf(namePixels, true)).horizontalAdvance(series.Label);
-    painter.setFont(FontOf(namePixels * std::min(1.0, nameBox.width() / std::max(1.0, nameWidth)), true));
+    const double nameWidth = QFontMetricsF(TSpectrumPicture::FontOf(namePixels, true)).horizontalAdvance(series.Label);
+    painter.setFont(
+        TSpectrumPicture::FontOf(namePixels * std::min(1.0, nameBox.width() / std::max(1.0, nameWidth)), true));
     painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, series.Label);
     painter.setFont(tickFont);
     for (const double value : ticks) {

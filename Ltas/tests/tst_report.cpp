@@ -20,8 +20,33 @@
 // (poppler-utils) holds the files' names, lengths, seconds of voice and the
 // pitch range, every measure's label, meaning and value as the measures' CSV
 // of the same run has it, and the note names of the pitch scale; as PNG it
-// is an A4 page.
+// is an A4 page. A user in Germany gets the same figures, with their points.
 namespace {
+
+// The environment of a user whose locale is `locale`, compiled into
+// `directory` so that the C library takes it up as well as Qt; empty when
+// localedef cannot make it or the C library does not write a decimal comma
+// in it (the row would prove nothing).
+QProcessEnvironment LocaleEnvironment(const QString& locale, const QString& directory)
+{
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), locale.section(QLatin1Char('.'), 0, 0), QStringLiteral("-f"),
+                     QStringLiteral("UTF-8"), directory + QLatin1Char('/') + locale});
+    if (!localedef.waitForFinished(60000) || localedef.exitStatus() != QProcess::NormalExit
+        || localedef.exitCode() != 0)
+        return {};
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), locale);
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    environment.insert(QStringLiteral("LOCPATH"), directory);
+    QProcess check;
+    check.setProcessEnvironment(environment);
+    check.start(QStringLiteral("locale"), {QStringLiteral("-k"), QStringLiteral("decimal_point")});
+    if (!check.waitForFinished(60000) || check.readAllStandardOutput().trimmed() != "decimal_point=\",\"")
+        return {};
+    return environment;
+}
 
 // The text of the PDF at `path`, one string.
 QString PdfText(const QString& path)
@@ -68,19 +93,28 @@ private slots:
     void pdfSaysWhatTheMeasuresSay_data()
     {
         QTest::addColumn<QStringList>("files");
-        QTest::newRow("recording and template")
-            << QStringList{QStringLiteral("me.wav"), QStringLiteral("a-long-name-for-the-teachers-take.flac")};
-        QTest::newRow("recording alone") << QStringList{QStringLiteral("me.wav")};
+        QTest::addColumn<QString>("locale"); // empty: the test's own
+        const QStringList both{QStringLiteral("me.wav"), QStringLiteral("a-long-name-for-the-teachers-take.flac")};
+        QTest::newRow("recording and template") << both << QString();
+        QTest::newRow("recording alone") << QStringList{QStringLiteral("me.wav")} << QString();
+        QTest::newRow("recording and template, comma locale") << both << QStringLiteral("de_DE.UTF-8");
     }
     void pdfSaysWhatTheMeasuresSay()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext is not installed (Debian package poppler-utils)");
         QFETCH(QStringList, files);
+        QFETCH(QString, locale);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!locale.isEmpty()) {
+            environment = LocaleEnvironment(locale, FDir.path());
+            if (environment.isEmpty())
+                QSKIP("localedef could not compile the locale");
+        }
         const TLtasRun run = RunLtasCommand(QStringList{QStringLiteral("--report"), QStringLiteral("lesson.pdf"),
                                                         QStringLiteral("--measures"), QStringLiteral("m.csv")}
                                                 + files,
-                                            FDir.path());
+                                            FDir.path(), environment);
         QCOMPARE(run.ExitCode, 0);
         QFile pdf(FDir.filePath(QStringLiteral("lesson.pdf")));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
