@@ -222,7 +222,7 @@ private slots:
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
         const QString spoken = FDir.filePath(QStringLiteral("spoken.wav"));
         const QString sound = FDir.filePath(QStringLiteral("speech.wav"));
-        QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), spoken} + voice));
+        QVERIFY(Speak(spoken, voice));
         const QString noise = FDir.filePath(QStringLiteral("noise.wav"));
         // -R: the same noise on every run.
         QVERIFY(Run(QStringLiteral("sox"),
