@@ -27,9 +27,10 @@
 // and flite voices and languages (German words full of /h/, /s/, /ts/, /k/ among
 // them), an 8 kHz telephone line, syllables whose pitch is known, and sung
 // vowels from a bass's E2 to a soprano's C6 with vibrato, jitter and
-// breath: the median, 5th and 95th percentiles within 3 % of Praat's, the
-// voiced fraction within 0.05, every sung note named as sung. And the
-// contour's CSV, --pitch-range, and "no voice found" in noise and silence.
+// breath, one with a recorder's offset, one cut short: the median, 5th and
+// 95th percentiles within 3 % of Praat's, the voiced fraction within 0.05,
+// every sung note named as sung. And the contour's CSV, --pitch-range, and
+// "no voice found" in noise and silence.
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -65,7 +66,12 @@ enum class TMaterial {
     Flite,     // another synthesiser's voice (its arguments) at its 16000 Hz
     Sung,      // a sung /a/ at 44.1 kHz
     Syllables, // syllables of known pitch, 44.1 kHz
+    Offset,    // the sung /a/ with a recorder's offset of 1 % of full scale; Praat gets it centred
+    Cut,       // the sung /a/ cut short after 1.5 s in a sample; Praat gets what is there, whole
 };
+
+// A 16-bit mono WAV file's bytes before its samples, as libsndfile writes it.
+constexpr qint64 WavHeaderBytes = 44;
 
 struct TSung
 {
@@ -228,6 +234,10 @@ private slots:
         sung("soprano A5 with vibrato", {880.0, 50, 0.003, 0.003}, "A5");
         sung("soprano A5, breathy", {880.0, 30, 0.003, 0.03}, "A5");
         sung("soprano C6", {1046.5, 40, 0.003, 0.003}, "C6");
+        QTest::newRow("tenor G4 with an offset")
+            << TMaterial::Offset << QStringList() << TSung{392.0, 60, 0.003, 0.003} << QStringLiteral("G4");
+        QTest::newRow("soprano E5 cut short")
+            << TMaterial::Cut << QStringList() << TSung{659.26, 60, 0.003, 0.003} << QStringLiteral("E5");
     }
     void pitchFollowsPraat()
     {
@@ -239,6 +249,7 @@ private slots:
             QSKIP("Praat is not installed (Debian package praat)");
         const QString sound = FDir.filePath(QStringLiteral("take.wav"));
         QFile::remove(sound);
+        QString praatSound = sound; // what Praat is given: the same, unless it holds the voice alone
         if ((material == TMaterial::Speech || material == TMaterial::Telephone)
             && QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
             QSKIP("espeak-ng is not installed (Debian package espeak-ng)");
@@ -262,8 +273,28 @@ private slots:
         case TMaterial::Syllables:
             WriteSamples(sound, 44100, Syllables(44100));
             break;
+        case TMaterial::Offset: {
+            const std::vector<double> samples = Sung(sung, 44100);
+            std::vector<double> offset = samples;
+            for (double& sample : offset)
+                sample += 328; // 1 % of full scale
+            WriteSamples(sound, 44100, offset);
+            praatSound = FDir.filePath(QStringLiteral("praat-take.wav"));
+            WriteSamples(praatSound, 44100, samples);
+            break;
         }
-        const std::map<QByteArray, double> praat = PraatPitch(sound, FDir);
+        case TMaterial::Cut: {
+            const std::vector<double> samples = Sung(sung, 44100);
+            const std::size_t kept = std::size_t(1.5 * 44100);
+            WriteSamples(sound, 44100, samples);
+            QFile file(sound);
+            QVERIFY(file.resize(WavHeaderBytes + 2 * qint64(kept) + 1));
+            praatSound = FDir.filePath(QStringLiteral("praat-take.wav"));
+            WriteSamples(praatSound, 44100, std::vector<double>(samples.begin(), samples.begin() + qint64(kept)));
+            break;
+        }
+        }
+        const std::map<QByteArray, double> praat = PraatPitch(praatSound, FDir);
         QCOMPARE(praat.size(), std::size_t(4));
 
         const QString measuresPath = FDir.filePath(QStringLiteral("measures.csv"));
