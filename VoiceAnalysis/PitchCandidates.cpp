@@ -244,9 +244,7 @@ void TPitchCandidates::pick(TPitchFrame& frame)
         const double value = lagValue(lag);
         if (!(value > 0.5 * FSettings.VoicingThreshold && value > lagValue(lag - 1) && value >= lagValue(lag + 1)))
             continue;
-        const double slope = 0.5 * (lagValue(lag + 1) - lagValue(lag - 1));
-        const double curvature = 2 * value - lagValue(lag - 1) - lagValue(lag + 1);
-        const double hertz = FRate / (lag + slope / curvature);
+        const double hertz = FRate / (lag + TParabolicPeak::Of(lagValue(lag - 1), value, lagValue(lag + 1)).Offset);
         double strength = SincInterpolate(r, FRate / hertz + middle, StrengthDepth);
         if (strength > 1)
             strength = 1 / strength; // short windows overshoot: reflect about 1
