@@ -31,6 +31,16 @@ std::vector<double> Vowel(int rate, double seconds, const std::function<double(d
                           double breath = 0.003);
 // Writes 16-bit mono samples as a WAV file.
 void WriteSamples(const QString& path, int rate, const std::vector<double>& samples);
+// A take as users bring it, for the command in `path`, and the voice alone
+// for a peer in `peerPath`: the samples with a recorder's offset of
+// `offset` (16-bit units), and without.
+void WriteWithOffset(const QString& path, const QString& peerPath, int rate, const std::vector<double>& samples,
+                     double offset);
+// The same, a recording stopped in the middle of a write: the file cut
+// after `kept` samples and half of the next, its header announcing them all;
+// the peer gets the `kept` samples as a whole file.
+void WriteCutShort(const QString& path, const QString& peerPath, int rate, const std::vector<double>& samples,
+                   std::size_t kept);
 // The vowel /a/, and sung with the singer's formant: F3 and F4 drawn together
 // near 3 kHz.
 extern const TFormants VowelA;

@@ -70,9 +70,6 @@ enum class TMaterial {
     Cut,       // the sung /a/ cut short after 1.5 s in a sample; Praat gets what is there, whole
 };
 
-// A 16-bit mono WAV file's bytes before its samples, as libsndfile writes it.
-constexpr qint64 WavHeaderBytes = 44;
-
 struct TSung
 {
     double Hertz = 0;
@@ -273,26 +270,14 @@ private slots:
         case TMaterial::Syllables:
             WriteSamples(sound, 44100, Syllables(44100));
             break;
-        case TMaterial::Offset: {
-            const std::vector<double> samples = Sung(sung, 44100);
-            std::vector<double> offset = samples;
-            for (double& sample : offset)
-                sample += 328; // 1 % of full scale
-            WriteSamples(sound, 44100, offset);
+        case TMaterial::Offset:
             praatSound = FDir.filePath(QStringLiteral("praat-take.wav"));
-            WriteSamples(praatSound, 44100, samples);
+            WriteWithOffset(sound, praatSound, 44100, Sung(sung, 44100), 328); // 1 % of full scale
             break;
-        }
-        case TMaterial::Cut: {
-            const std::vector<double> samples = Sung(sung, 44100);
-            const std::size_t kept = std::size_t(1.5 * 44100);
-            WriteSamples(sound, 44100, samples);
-            QFile file(sound);
-            QVERIFY(file.resize(WavHeaderBytes + 2 * qint64(kept) + 1));
+        case TMaterial::Cut:
             praatSound = FDir.filePath(QStringLiteral("praat-take.wav"));
-            WriteSamples(praatSound, 44100, std::vector<double>(samples.begin(), samples.begin() + qint64(kept)));
+            WriteCutShort(sound, praatSound, 44100, Sung(sung, 44100), std::size_t(1.5 * 44100));
             break;
-        }
         }
         const std::map<QByteArray, double> praat = PraatPitch(praatSound, FDir);
         QCOMPARE(praat.size(), std::size_t(4));

@@ -80,9 +80,6 @@ std::map<QByteArray, double> PraatVoice(const QString& sound, const QTemporaryDi
     return measures;
 }
 
-// A 16-bit mono WAV file's bytes before its samples, as libsndfile writes it.
-constexpr qint64 WavHeaderBytes = 44;
-
 // How a take of the users' differs from a clean one.
 enum class TUsersTake {
     Offset,
@@ -247,23 +244,13 @@ private slots:
         const QString sound = FDir.filePath(QStringLiteral("take.wav"));
         const QString praatSound = FDir.filePath(QStringLiteral("praat-take.wav"));
         switch (take) {
-        case TUsersTake::Offset: {
-            std::vector<double> offset = samples;
-            for (double& sample : offset)
-                sample += 328; // 1 % of full scale
-            WriteSamples(sound, vowel.Rate, offset);
-            WriteSamples(praatSound, vowel.Rate, samples);
+        case TUsersTake::Offset:
+            WriteWithOffset(sound, praatSound, vowel.Rate, samples, 328); // 1 % of full scale
             break;
-        }
-        case TUsersTake::Cut: {
+        case TUsersTake::Cut:
             // 1.5 of the 2 s and half a sample: the fade-out never comes.
-            const std::size_t kept = std::size_t(1.5 * vowel.Rate);
-            WriteSamples(sound, vowel.Rate, samples);
-            QFile file(sound);
-            QVERIFY(file.resize(WavHeaderBytes + 2 * qint64(kept) + 1));
-            WriteSamples(praatSound, vowel.Rate, std::vector<double>(samples.begin(), samples.begin() + qint64(kept)));
+            WriteCutShort(sound, praatSound, vowel.Rate, samples, std::size_t(1.5 * vowel.Rate));
             break;
-        }
         case TUsersTake::NoiseOnly:
             WriteSamples(sound, vowel.Rate, samples);
             WriteSamples(praatSound, vowel.Rate, samples);
