@@ -19,14 +19,14 @@ double Harmonics(double f0, double t, int count = 12, double amplitude = 3000);
 // A voice-like tone: `hertz` and its harmonics below 5 kHz, falling 6 dB an
 // octave from 6000 (16-bit units), in phase at t = 0.
 double HarmonicVoice(double hertz, double t);
+// A two-pole resonator at `hertz` of `bandwidth` over `samples`, unity gain
+// at 0 Hz.
+void Resonate(std::vector<double>& samples, int rate, double hertz, double bandwidth);
 // A vowel: harmonics of f0(t) falling 12 dB an octave, a little breath
 // noise (`breath`: its standard deviation against a harmonic's unit), through
 // a cascade of formant resonators (hertz, bandwidth), faded in and out over
 // 50 ms, its peak at a quarter of full scale.
 using TFormants = std::vector<std::pair<double, double>>;
-// A two-pole resonator at `hertz` of `bandwidth` over `samples`, unity gain
-// at 0 Hz.
-void Resonate(std::vector<double>& samples, int rate, double hertz, double bandwidth);
 std::vector<double> Vowel(int rate, double seconds, const std::function<double(double)>& f0, const TFormants& formants,
                           double breath = 0.003);
 // Writes 16-bit mono samples as a WAV file.
