@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <vector>
 
 // The measures a voice clinic reads, from the built command, against
@@ -85,6 +86,7 @@ enum class TUsersTake {
     Offset,
     Cut,
     NoiseOnly,
+    Crescendo,
 };
 
 void WriteVowel(const QString& path, const TSyntheticVowel& vowel)
@@ -224,13 +226,15 @@ private slots:
     // same take centred, whose measures the voice's are), a file cut short
     // in the middle of a sample (Praat is given what is there, as a whole
     // file), and a room's noise with no voice in it. A measure Praat leaves
-    // undefined is one the command leaves empty.
+    // undefined is one the command leaves empty. And a crescendo, from 30 dB
+    // under its end over a room's noise, as a singer's swell or a soft onset.
     void usersTakesFollowPraat_data()
     {
         QTest::addColumn<TUsersTake>("take");
         QTest::newRow("an offset of 1 % of full scale") << TUsersTake::Offset;
         QTest::newRow("cut short in a sample") << TUsersTake::Cut;
         QTest::newRow("noise only") << TUsersTake::NoiseOnly;
+        QTest::newRow("a crescendo over a room's noise") << TUsersTake::Crescendo;
     }
     void usersTakesFollowPraat()
     {
@@ -255,6 +259,19 @@ private slots:
             WriteSamples(sound, vowel.Rate, samples);
             WriteSamples(praatSound, vowel.Rate, samples);
             break;
+        case TUsersTake::Crescendo: {
+            // From 30 dB under the end's level, over a room's noise 60 dB
+            // under full scale.
+            std::mt19937 random(5);
+            std::normal_distribution<double> room(0.0, 32768 * std::pow(10.0, -60.0 / 20));
+            std::vector<double> swelling = samples;
+            for (std::size_t i = 0; i < swelling.size(); ++i)
+                swelling[i] = swelling[i] * std::pow(10.0, -30.0 / 20 * (1 - double(i) / double(swelling.size())))
+                    + room(random);
+            WriteSamples(sound, vowel.Rate, swelling);
+            WriteSamples(praatSound, vowel.Rate, swelling);
+            break;
+        }
         }
         const std::map<QByteArray, QByteArray> praat = PraatVoiceTexts(praatSound, FDir, RangeOf(vowel.PitchHz));
         std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(vowel.PitchHz));
@@ -274,6 +291,13 @@ private slots:
             }
             QVERIFY2(!ours[name].isEmpty(), qPrintable(figures));
             const double allowed = most.count(name) ? most.at(name) : MostPerturbationShare * theirs;
+            // Known fault: the command hands the harmonicity its samples
+            // block by block without the recording's peak, so its silence
+            // threshold is a tenth of the loudest sample so far and the soft
+            // start's frames count (198 frames at 13.1 dB where Praat counts
+            // 108 at 14.6 dB; given the peak, the analysis gives Praat's).
+            if (take == TUsersTake::Crescendo && name == "hnr_db")
+                QEXPECT_FAIL("", "the harmonicity's silence threshold is not the recording's peak's", Continue);
             QVERIFY2(std::abs(ours[name].toDouble() - theirs) <= allowed, qPrintable(figures));
         }
     }
