@@ -1,5 +1,7 @@
 #include "VoiceAnalysis/CepstralPeakProminence.h"
 
+#include "VoiceAnalysis/PraatGaussian.h"
+
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -21,19 +23,13 @@ constexpr double BinScale = 1.0 / TCepstralPeakProminence::SampleRate;
 } // namespace
 
 TCepstralPeakProminence::TCepstralPeakProminence()
-    : FGaussian(WindowLength)
+    : FGaussian(PraatGaussian(WindowLength))
     , FFourier(TransformLength)
     , FProminence(Points, QuefrencyStep, FloorHz, CeilingHz)
     , FEmphasis(std::exp(-2 * std::numbers::pi * EmphasisFromHz / SampleRate))
     , FSmoothed(Points)
     , FQuefrencySmoothed(Points)
 {
-    // Praat's Gaussian window, reaching e^-12 at its ends and lowered to 0 there.
-    const double middle = 0.5 * (WindowLength + 1), edge = std::exp(-12.0);
-    for (int i = 1; i <= WindowLength; ++i) {
-        const double phase = (i - middle) / (WindowLength + 1);
-        FGaussian[std::size_t(i - 1)] = (std::exp(-48.0 * phase * phase) - edge) / (1 - edge);
-    }
 }
 
 void TCepstralPeakProminence::Add(std::span<const float> samples)

@@ -1,5 +1,7 @@
 #include "VoiceAnalysis/CepstrumProminence.h"
 
+#include "VoiceAnalysis/ParabolicPeak.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,10 +69,8 @@ double TCepstrumProminence::Of(const std::vector<double>& power)
     double peak = std::max(flat(FFirstPeak), flat(FLastPeak));
     for (int i = FFirstPeak + 1; i < FLastPeak; ++i) {
         const double left = flat(i - 1), centre = flat(i), right = flat(i + 1);
-        if (!(centre > left && centre >= right))
-            continue;
-        const double rise = 0.5 * (right - left), bend = 2 * centre - left - right;
-        peak = std::max(peak, centre + 0.5 * rise * rise / bend);
+        if (centre > left && centre >= right)
+            peak = std::max(peak, TParabolicPeak::Of(left, centre, right).Value);
     }
     return peak;
 }

@@ -1,5 +1,7 @@
 #include "VoiceAnalysis/GlottalPulses.h"
 
+#include "VoiceAnalysis/ParabolicPeak.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -78,8 +80,8 @@ double Extremum(const TView& view, double from, double to)
     const long long extreme = std::abs(view[lowest]) > std::abs(view[highest]) ? lowest : highest;
     if (extreme == first || extreme == last)
         return view.TimeOf(double(extreme));
-    const double left = view[extreme - 1], centre = view[extreme], right = view[extreme + 1];
-    return view.TimeOf(double(extreme) + 0.5 * (right - left) / (2 * centre - left - right));
+    return view.TimeOf(double(extreme)
+                       + TParabolicPeak::Of(view[extreme - 1], view[extreme], view[extreme + 1]).Offset);
 }
 
 struct TMatch
@@ -140,12 +142,9 @@ TMatch BestMatch(const TView& view, double from, double window, double earliest,
         }
     }
     if (match.Correlation > -1) {
-        const double bend = 2 * match.Correlation - bestLeft - bestRight;
-        if (bend != 0) {
-            const double rise = 0.5 * (bestRight - bestLeft);
-            match.Correlation += 0.5 * rise * rise / bend;
-            lag += rise / bend;
-        }
+        const TParabolicPeak top = TParabolicPeak::Of(bestLeft, match.Correlation, bestRight);
+        match.Correlation = top.Value;
+        lag += top.Offset;
         match.Seconds = from + (lag - double(left1)) * view.Step();
     }
     return match;

@@ -1,5 +1,7 @@
 #include "VoiceAnalysis/PitchCandidates.h"
 
+#include "VoiceAnalysis/ParabolicPeak.h"
+#include "VoiceAnalysis/PraatGaussian.h"
 #include "VoiceAnalysis/SincInterpolation.h"
 
 #include <algorithm>
@@ -10,12 +12,11 @@
 
 namespace {
 
-constexpr int StrengthDepth = 30;   // sinc depth of a maximum's first strength
-constexpr int NormalDepth = 70;     // of the final search
-constexpr int AccurateDepth = 700;  // very accurate, and above 0.3 of the sample rate
-constexpr double HighShare = 0.3;   // of the sample rate: periods too short for 70 lags
-constexpr double GaussEdge = -12.0; // the Gaussian window's log value at its ends
-constexpr int LagBlock = 4;         // cc: lags whose products are summed side by side
+constexpr int StrengthDepth = 30;  // sinc depth of a maximum's first strength
+constexpr int NormalDepth = 70;    // of the final search
+constexpr int AccurateDepth = 700; // very accurate, and above 0.3 of the sample rate
+constexpr double HighShare = 0.3;  // of the sample rate: periods too short for 70 lags
+constexpr int LagBlock = 4;        // cc: lags whose products are summed side by side
 
 // The transform length that holds the window and its padding.
 int PaddedLength(int windowSamples, double interpolationShare)
@@ -74,12 +75,12 @@ TPitchCandidates::TPitchCandidates(const TPitchSettings& settings, double sample
     if (crossCorrelation)
         return;
 
-    FWindow.resize(std::size_t(FWindowSamples));
-    const double middle = 0.5 * (FWindowSamples + 1), edge = std::exp(GaussEdge);
-    for (int i = 1; i <= FWindowSamples; ++i) {
-        const double x = (i - middle) / (FWindowSamples + 1);
-        FWindow[std::size_t(i - 1)] = gauss ? (std::exp(4 * GaussEdge * x * x) - edge) / (1 - edge)
-                                            : 0.5 - 0.5 * std::cos(i * 2 * std::numbers::pi / (FWindowSamples + 1));
+    if (gauss) {
+        FWindow = PraatGaussian(FWindowSamples);
+    } else {
+        FWindow.resize(std::size_t(FWindowSamples));
+        for (int i = 1; i <= FWindowSamples; ++i)
+            FWindow[std::size_t(i - 1)] = 0.5 - 0.5 * std::cos(i * 2 * std::numbers::pi / (FWindowSamples + 1));
     }
     FFourier.emplace(PaddedLength(FWindowSamples, interpolationShare));
     std::fill(FFourier->Input.begin(), FFourier->Input.end(), 0.0);
@@ -243,9 +244,7 @@ void TPitchCandidates::pick(TPitchFrame& frame)
         const double value = lagValue(lag);
         if (!(value > 0.5 * FSettings.VoicingThreshold && value > lagValue(lag - 1) && value >= lagValue(lag + 1)))
             continue;
-        const double slope = 0.5 * (lagValue(lag + 1) - lagValue(lag - 1));
-        const double curvature = 2 * value - lagValue(lag - 1) - lagValue(lag + 1);
-        const double hertz = FRate / (lag + slope / curvature);
+        const double hertz = FRate / (lag + TParabolicPeak::Of(lagValue(lag - 1), value, lagValue(lag + 1)).Offset);
         double strength = SincInterpolate(r, FRate / hertz + middle, StrengthDepth);
         if (strength > 1)
             strength = 1 / strength; // short windows overshoot: reflect about 1

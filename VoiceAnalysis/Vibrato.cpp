@@ -1,5 +1,7 @@
 #include "VoiceAnalysis/Vibrato.h"
 
+#include "VoiceAnalysis/ParabolicPeak.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -52,12 +54,7 @@ double Improved(const std::vector<double>& cents, std::size_t i)
 {
     if (i == 0 || i + 1 >= cents.size())
         return cents[i];
-    const double left = cents[i - 1], centre = cents[i], right = cents[i + 1];
-    const double bend = 2 * centre - left - right;
-    if (bend == 0)
-        return centre;
-    const double rise = 0.5 * (right - left);
-    return centre + 0.5 * rise * rise / bend;
+    return TParabolicPeak::Of(cents[i - 1], cents[i], cents[i + 1]).Value;
 }
 
 struct TSwings

@@ -121,6 +121,27 @@ void WriteSamples(const QString& path, int rate, const std::vector<double>& samp
     });
 }
 
+void WriteWithOffset(const QString& path, const QString& peerPath, int rate, const std::vector<double>& samples,
+                     double offset)
+{
+    std::vector<double> shifted = samples;
+    for (double& sample : shifted)
+        sample += offset;
+    WriteSamples(path, rate, shifted);
+    WriteSamples(peerPath, rate, samples);
+}
+
+void WriteCutShort(const QString& path, const QString& peerPath, int rate, const std::vector<double>& samples,
+                   std::size_t kept)
+{
+    constexpr qint64 HeaderBytes = 44; // of a 16-bit mono WAV file as libsndfile writes it
+    WriteSamples(path, rate, samples);
+    QFile file(path);
+    QVERIFY(file.size() == HeaderBytes + 2 * qint64(samples.size()));
+    QVERIFY(file.resize(HeaderBytes + 2 * qint64(kept) + 1));
+    WriteSamples(peerPath, rate, std::vector<double>(samples.begin(), samples.begin() + qint64(kept)));
+}
+
 const TFormants VowelA{{700, 80}, {1220, 90}, {2600, 120}, {3300, 150}, {3750, 200}};
 const TFormants SungA{{700, 80}, {1220, 90}, {2600, 120}, {2900, 100}, {3300, 150}};
 

@@ -19,18 +19,28 @@ double Harmonics(double f0, double t, int count = 12, double amplitude = 3000);
 // A voice-like tone: `hertz` and its harmonics below 5 kHz, falling 6 dB an
 // octave from 6000 (16-bit units), in phase at t = 0.
 double HarmonicVoice(double hertz, double t);
+// A two-pole resonator at `hertz` of `bandwidth` over `samples`, unity gain
+// at 0 Hz.
+void Resonate(std::vector<double>& samples, int rate, double hertz, double bandwidth);
 // A vowel: harmonics of f0(t) falling 12 dB an octave, a little breath
 // noise (`breath`: its standard deviation against a harmonic's unit), through
 // a cascade of formant resonators (hertz, bandwidth), faded in and out over
 // 50 ms, its peak at a quarter of full scale.
 using TFormants = std::vector<std::pair<double, double>>;
-// A two-pole resonator at `hertz` of `bandwidth` over `samples`, unity gain
-// at 0 Hz.
-void Resonate(std::vector<double>& samples, int rate, double hertz, double bandwidth);
 std::vector<double> Vowel(int rate, double seconds, const std::function<double(double)>& f0, const TFormants& formants,
                           double breath = 0.003);
 // Writes 16-bit mono samples as a WAV file.
 void WriteSamples(const QString& path, int rate, const std::vector<double>& samples);
+// A take as users bring it, for the command in `path`, and the voice alone
+// for a peer in `peerPath`: the samples with a recorder's offset of
+// `offset` (16-bit units), and without.
+void WriteWithOffset(const QString& path, const QString& peerPath, int rate, const std::vector<double>& samples,
+                     double offset);
+// The same, a recording stopped in the middle of a write: the file cut
+// after `kept` samples and half of the next, its header announcing them all;
+// the peer gets the `kept` samples as a whole file.
+void WriteCutShort(const QString& path, const QString& peerPath, int rate, const std::vector<double>& samples,
+                   std::size_t kept);
 // The vowel /a/, and sung with the singer's formant: F3 and F4 drawn together
 // near 3 kHz.
 extern const TFormants VowelA;

@@ -341,17 +341,13 @@ private slots:
                              },
                              SungA));
             break;
-        case TMaterial::Offset: {
-            const std::vector<double> sung = Vowel(
-                48000, 3.0, [](double t) { return Vibrato(330, t); }, SungA);
-            std::vector<double> offset = sung;
-            for (double& sample : offset)
-                sample += 98; // 0.3 % of full scale
-            WriteSamples(sound, 48000, offset);
+        case TMaterial::Offset:
             praatSound = FDir.filePath(QStringLiteral("centred.wav"));
-            WriteSamples(praatSound, 48000, sung);
+            WriteWithOffset(sound, praatSound, 48000,
+                            Vowel(
+                                48000, 3.0, [](double t) { return Vibrato(330, t); }, SungA),
+                            98); // 0.3 % of full scale
             break;
-        }
         }
         const TPeerResult praat = PraatMeasures(praatSound, FDir);
         QVERIFY(praat.Ltas.size() > 200);

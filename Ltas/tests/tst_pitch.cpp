@@ -27,9 +27,10 @@
 // and flite voices and languages (German words full of /h/, /s/, /ts/, /k/ among
 // them), an 8 kHz telephone line, syllables whose pitch is known, and sung
 // vowels from a bass's E2 to a soprano's C6 with vibrato, jitter and
-// breath: the median, 5th and 95th percentiles within 3 % of Praat's, the
-// voiced fraction within 0.05, every sung note named as sung. And the
-// contour's CSV, --pitch-range, and "no voice found" in noise and silence.
+// breath, one with a recorder's offset, one cut short: the median, 5th and
+// 95th percentiles within 3 % of Praat's, the voiced fraction within 0.05,
+// every sung note named as sung. And the contour's CSV, --pitch-range, and
+// "no voice found" in noise and silence.
 namespace {
 
 constexpr double Pi = std::numbers::pi;
@@ -65,6 +66,8 @@ enum class TMaterial {
     Flite,     // another synthesiser's voice (its arguments) at its 16000 Hz
     Sung,      // a sung /a/ at 44.1 kHz
     Syllables, // syllables of known pitch, 44.1 kHz
+    Offset,    // the sung /a/ with a recorder's offset of 1 % of full scale; Praat gets it centred
+    Cut,       // the sung /a/ cut short after 1.5 s in a sample; Praat gets what is there, whole
 };
 
 struct TSung
@@ -228,6 +231,10 @@ private slots:
         sung("soprano A5 with vibrato", {880.0, 50, 0.003, 0.003}, "A5");
         sung("soprano A5, breathy", {880.0, 30, 0.003, 0.03}, "A5");
         sung("soprano C6", {1046.5, 40, 0.003, 0.003}, "C6");
+        QTest::newRow("tenor G4 with an offset")
+            << TMaterial::Offset << QStringList() << TSung{392.0, 60, 0.003, 0.003} << QStringLiteral("G4");
+        QTest::newRow("soprano E5 cut short")
+            << TMaterial::Cut << QStringList() << TSung{659.26, 60, 0.003, 0.003} << QStringLiteral("E5");
     }
     void pitchFollowsPraat()
     {
@@ -239,6 +246,7 @@ private slots:
             QSKIP("Praat is not installed (Debian package praat)");
         const QString sound = FDir.filePath(QStringLiteral("take.wav"));
         QFile::remove(sound);
+        QString praatSound = sound; // what Praat is given: the same, unless it holds the voice alone
         if ((material == TMaterial::Speech || material == TMaterial::Telephone)
             && QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
             QSKIP("espeak-ng is not installed (Debian package espeak-ng)");
@@ -262,8 +270,16 @@ private slots:
         case TMaterial::Syllables:
             WriteSamples(sound, 44100, Syllables(44100));
             break;
+        case TMaterial::Offset:
+            praatSound = FDir.filePath(QStringLiteral("praat-take.wav"));
+            WriteWithOffset(sound, praatSound, 44100, Sung(sung, 44100), 328); // 1 % of full scale
+            break;
+        case TMaterial::Cut:
+            praatSound = FDir.filePath(QStringLiteral("praat-take.wav"));
+            WriteCutShort(sound, praatSound, 44100, Sung(sung, 44100), std::size_t(1.5 * 44100));
+            break;
         }
-        const std::map<QByteArray, double> praat = PraatPitch(sound, FDir);
+        const std::map<QByteArray, double> praat = PraatPitch(praatSound, FDir);
         QCOMPARE(praat.size(), std::size_t(4));
 
         const QString measuresPath = FDir.filePath(QStringLiteral("measures.csv"));

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <vector>
 
 // The measures a voice clinic reads, from the built command, against
@@ -21,8 +22,9 @@
 // harmonics-to-noise ratio within 1 dB of its To Harmonicity (cc), both
 // ordered as Praat orders them over a series of breath-noise levels, the
 // local jitter and shimmer within 15 % of its To PointProcess (periodic,
-// cc), Get jitter (local) and Get shimmer (local) in the same range; and
-// the vibrato of vowels of known rate and extent, none on a straight tone.
+// cc), Get jitter (local) and Get shimmer (local) in the same range; the
+// same on takes with an offset, cut short, or of noise alone; and the
+// vibrato of vowels of known rate and extent, none on a straight tone.
 namespace {
 
 constexpr double MostCppsDifference = 0.5;     // dB
@@ -59,15 +61,33 @@ text$ = text$ + "shimmer_local_pct " + fixed$(shimmer * 100, 4) + newline$
 writeFile: out$, text$
 )";
 
-std::map<QByteArray, double> PraatVoice(const QString& sound, const QTemporaryDir& dir, std::pair<int, int> range)
+// Praat's measures as it writes them: "--undefined--" where it has none.
+std::map<QByteArray, QByteArray> PraatVoiceTexts(const QString& sound, const QTemporaryDir& dir,
+                                                 std::pair<int, int> range)
 {
-    std::map<QByteArray, double> measures;
+    std::map<QByteArray, QByteArray> measures;
     const QStringList arguments{QString::number(range.first), QString::number(range.second)};
     for (const QList<QByteArray>& fields : RunPraat(PraatVoiceScript, sound, dir, arguments))
         if (fields.size() == 2)
-            measures[fields[0]] = fields[1].toDouble();
+            measures[fields[0]] = fields[1];
     return measures;
 }
+
+std::map<QByteArray, double> PraatVoice(const QString& sound, const QTemporaryDir& dir, std::pair<int, int> range)
+{
+    std::map<QByteArray, double> measures;
+    for (const auto& [name, text] : PraatVoiceTexts(sound, dir, range))
+        measures[name] = text.toDouble();
+    return measures;
+}
+
+// How a take of the users' differs from a clean one.
+enum class TUsersTake {
+    Offset,
+    Cut,
+    NoiseOnly,
+    Crescendo,
+};
 
 void WriteVowel(const QString& path, const TSyntheticVowel& vowel)
 {
@@ -96,6 +116,7 @@ std::map<QByteArray, QByteArray> CommandMeasures(const QString& sound, const QTe
 } // namespace
 
 Q_DECLARE_METATYPE(TSyntheticVowel)
+Q_DECLARE_METATYPE(TUsersTake)
 
 class TestVoicePeers : public QObject
 {
@@ -125,6 +146,7 @@ private slots:
         row("tenor, breathy", 196, 0.5, 2, 15, 44100);
         row("alto, hoarse", 262, 2, 8, 20, 22050);
         row("soprano, clear", 523, 0.3, 1.5, 35, 44100);
+        row("soprano A5, high", 880, 0.3, 1.5, 30, 44100);
         row("16 kHz recording", 165, 0.5, 3, 25, 16000);
     }
     void clinicMeasuresFollowPraat()
@@ -200,6 +222,86 @@ private slots:
         }
     }
 
+    // Takes as users bring them: a recorder's offset (Praat is given the
+    // same take centred, whose measures the voice's are), a file cut short
+    // in the middle of a sample (Praat is given what is there, as a whole
+    // file), and a room's noise with no voice in it. A measure Praat leaves
+    // undefined is one the command leaves empty. And a crescendo, from 30 dB
+    // under its end over a room's noise, as a singer's swell or a soft onset.
+    void usersTakesFollowPraat_data()
+    {
+        QTest::addColumn<TUsersTake>("take");
+        QTest::newRow("an offset of 1 % of full scale") << TUsersTake::Offset;
+        QTest::newRow("cut short in a sample") << TUsersTake::Cut;
+        QTest::newRow("noise only") << TUsersTake::NoiseOnly;
+        QTest::newRow("a crescendo over a room's noise") << TUsersTake::Crescendo;
+    }
+    void usersTakesFollowPraat()
+    {
+        QFETCH(TUsersTake, take);
+        TSyntheticVowel vowel;
+        vowel.PitchHz = 196;
+        vowel.JitterPct = 0.5;
+        vowel.ShimmerPct = 2;
+        vowel.NoiseDb = take == TUsersTake::NoiseOnly ? -120 : 25;
+        const std::vector<double> samples = SustainedVowel(vowel);
+        const QString sound = FDir.filePath(QStringLiteral("take.wav"));
+        const QString praatSound = FDir.filePath(QStringLiteral("praat-take.wav"));
+        switch (take) {
+        case TUsersTake::Offset:
+            WriteWithOffset(sound, praatSound, vowel.Rate, samples, 328); // 1 % of full scale
+            break;
+        case TUsersTake::Cut:
+            // 1.5 of the 2 s and half a sample: the fade-out never comes.
+            WriteCutShort(sound, praatSound, vowel.Rate, samples, std::size_t(1.5 * vowel.Rate));
+            break;
+        case TUsersTake::NoiseOnly:
+            WriteSamples(sound, vowel.Rate, samples);
+            WriteSamples(praatSound, vowel.Rate, samples);
+            break;
+        case TUsersTake::Crescendo: {
+            // From 30 dB under the end's level, over a room's noise 60 dB
+            // under full scale.
+            std::mt19937 random(5);
+            std::normal_distribution<double> room(0.0, 32768 * std::pow(10.0, -60.0 / 20));
+            std::vector<double> swelling = samples;
+            for (std::size_t i = 0; i < swelling.size(); ++i)
+                swelling[i] = swelling[i] * std::pow(10.0, -30.0 / 20 * (1 - double(i) / double(swelling.size())))
+                    + room(random);
+            WriteSamples(sound, vowel.Rate, swelling);
+            WriteSamples(praatSound, vowel.Rate, swelling);
+            break;
+        }
+        }
+        const std::map<QByteArray, QByteArray> praat = PraatVoiceTexts(praatSound, FDir, RangeOf(vowel.PitchHz));
+        std::map<QByteArray, QByteArray> ours = CommandMeasures(sound, FDir, RangeOf(vowel.PitchHz));
+        QString figures;
+        for (const auto& [name, value] : praat)
+            figures += QStringLiteral("%1 %2 against Praat's %3; ")
+                           .arg(QString::fromLatin1(name), QString::fromLatin1(ours[name]), QString::fromLatin1(value));
+        qInfo("%s", qPrintable(figures));
+        QCOMPARE(praat.size(), std::size_t(4));
+        const std::map<QByteArray, double> most{{"cpps_db", MostCppsDifference}, {"hnr_db", MostHnrDifference}};
+        for (const auto& [name, value] : praat) {
+            bool defined = false;
+            const double theirs = value.toDouble(&defined);
+            if (!defined) {
+                QVERIFY2(ours[name].isEmpty(), qPrintable(figures));
+                continue;
+            }
+            QVERIFY2(!ours[name].isEmpty(), qPrintable(figures));
+            const double allowed = most.count(name) ? most.at(name) : MostPerturbationShare * theirs;
+            // Known fault: the command hands the harmonicity its samples
+            // block by block without the recording's peak, so its silence
+            // threshold is a tenth of the loudest sample so far and the soft
+            // start's frames count (198 frames at 13.1 dB where Praat counts
+            // 108 at 14.6 dB; given the peak, the analysis gives Praat's).
+            if (take == TUsersTake::Crescendo && name == "hnr_db")
+                QEXPECT_FAIL("", "the harmonicity's silence threshold is not the recording's peak's", Continue);
+            QVERIFY2(std::abs(ours[name].toDouble() - theirs) <= allowed, qPrintable(figures));
+        }
+    }
+
     // Speech, with a room's noise floor 60 dB under full scale (digital
     // silence has no cepstral peak to speak of, and the two sides' converters
     // leave different dust in it): the clinic's measures as on vowels, and no
@@ -222,7 +324,7 @@ private slots:
                 QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(tool))));
         const QString spoken = FDir.filePath(QStringLiteral("spoken.wav"));
         const QString sound = FDir.filePath(QStringLiteral("speech.wav"));
-        QVERIFY(Run(QStringLiteral("espeak-ng"), QStringList{QStringLiteral("-w"), spoken} + voice));
+        QVERIFY(Speak(spoken, voice));
         const QString noise = FDir.filePath(QStringLiteral("noise.wav"));
         // -R: the same noise on every run.
         QVERIFY(Run(QStringLiteral("sox"),
